@@ -1,0 +1,121 @@
+#include "core/FilterEngine.h"
+
+#include "core/ListStore.h"
+
+#include <cstring>
+
+FilterEngine::FilterEngine(const LineTest &test, ListStore &results) : test_(test), results_(results) {}
+
+bool FilterEngine::filterFile(const QString &path, SourceReader &reader, const SourceReader::Progress &progress)
+{
+    fileStart_ = results_.count();
+    carry_.truncate(0);
+    try {
+        switch (reader.read(path, *this, progress)) {
+        case SourceReader::Status::Missing:
+            return false;
+        case SourceReader::Status::Empty: {
+            static const char text[] = "empty file";
+            line(text, sizeof text - 1);
+            return true;
+        }
+        case SourceReader::Status::Read:
+            finish();
+            return true;
+        }
+    } catch (...) {
+        restart();
+        throw;
+    }
+    return true;
+}
+
+void FilterEngine::restart()
+{
+    results_.truncate(fileStart_);
+    carry_.truncate(0);
+}
+
+void FilterEngine::finish()
+{
+    if (carry_.size())
+        line(carry_.data(), carry_.size());
+    carry_.truncate(0);
+}
+
+void FilterEngine::chunk(const char *p, size_t n)
+{
+    if (test_.rejectsAll())
+        return;
+    const char *e = p + n;
+    if (carry_.size()) {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', n));
+        if (!lf) {
+            carry_.append(p, n);
+            return;
+        }
+        carry_.append(p, size_t(lf - p));
+        line(carry_.data(), carry_.size());
+        carry_.truncate(0);
+        p = lf + 1;
+    }
+    const char *lastLf = static_cast<const char *>(memrchr(p, '\n', size_t(e - p)));
+    if (!lastLf) {
+        carry_.append(p, size_t(e - p));
+        return;
+    }
+    lines(p, lastLf + 1);
+    carry_.append(lastLf + 1, size_t(e - lastLf - 1));
+}
+
+void FilterEngine::lines(const char *b, const char *e)
+{
+    const bool passUnseen = test_.keep() == LineTest::Keep::NotContaining || test_.acceptsAll();
+    const char *p = b;
+    while (p < e) {
+        const char *c = test_.nextCandidate(p, e);
+        const char *start = p;
+        if (c < e) {
+            const void *prevLf = memrchr(p, '\n', size_t(c - p));
+            start = prevLf ? static_cast<const char *>(prevLf) + 1 : p;
+        } else {
+            start = e;
+        }
+        if (passUnseen)
+            passAll(p, start);
+        if (c >= e)
+            break;
+        const char *lf = static_cast<const char *>(std::memchr(c, '\n', size_t(e - c)));
+        line(start, size_t(lf - start));
+        p = lf + 1;
+    }
+}
+
+void FilterEngine::passAll(const char *b, const char *e)
+{
+    // No candidate here, so the only carriage return a line can hold is the
+    // one just before its line feed, and the needle is not in it.
+    while (b < e) {
+        const char *lf = static_cast<const char *>(std::memchr(b, '\n', size_t(e - b)));
+        size_t n = size_t(lf - b);
+        if (n && b[n - 1] == '\r')
+            --n;
+        if (n)
+            results_.appendBytes(b, n);
+        b = lf + 1;
+    }
+}
+
+void FilterEngine::line(const char *p, size_t n)
+{
+    if (std::memchr(p, '\r', n)) {
+        scratch_.truncate(0);
+        for (size_t i = 0; i < n; ++i)
+            if (p[i] != '\r')
+                scratch_.push(p[i]);
+        p = scratch_.data();
+        n = scratch_.size();
+    }
+    if (n && test_.accepts(p, n))
+        results_.appendBytes(p, n);
+}

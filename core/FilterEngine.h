@@ -1,0 +1,39 @@
+#pragma once
+#include "core/GrowBuffer.h"
+#include "core/LineTest.h"
+#include "core/SourceReader.h"
+
+class ListStore;
+
+// The filtering run's engine for one source file at a time: it takes the
+// decoded text from a SourceReader, deletes carriage returns, cuts lines at
+// line feeds, drops empty lines, puts each line to the LineTest, and appends
+// the lines that pass straight to the result store. The results are exactly
+// those of ReadWholeFile followed by that cutting, for any block size.
+class FilterEngine : private ChunkSink {
+public:
+    FilterEngine(const LineTest &test, ListStore &results);
+
+    // Filters one file. Returns false when it does not exist (nothing
+    // added). A file that cannot be read adds nothing: its lines are taken
+    // back and the SourceError is passed on.
+    bool filterFile(const QString &path, SourceReader &reader,
+                    const SourceReader::Progress &progress = {});
+
+private:
+    void chunk(const char *p, size_t n) override;
+    void restart() override;
+    void finish();
+    // Lines of [b, e), where e follows a line feed.
+    void lines(const char *b, const char *e);
+    // All lines of [b, e) pass without a close look: they hold no candidate.
+    void passAll(const char *b, const char *e);
+    // One line (without its line feed) with the full test.
+    void line(const char *p, size_t n);
+
+    const LineTest &test_;
+    ListStore &results_;
+    GrowBuffer carry_;   // an unfinished line from the previous chunk
+    GrowBuffer scratch_; // a line with its carriage returns deleted
+    qsizetype fileStart_ = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <cstring>
+
+// A growable byte buffer backed by anonymous pages. Growth remaps the pages
+// (no copy), and capacity that was never written costs no memory, so the
+// buffer can hold gigabytes of text with a resident size close to its content.
+class GrowBuffer {
+public:
+    GrowBuffer() = default;
+    ~GrowBuffer();
+    GrowBuffer(GrowBuffer &&other) noexcept;
+    GrowBuffer &operator=(GrowBuffer &&other) noexcept;
+    GrowBuffer(const GrowBuffer &) = delete;
+    GrowBuffer &operator=(const GrowBuffer &) = delete;
+
+    char *data() { return data_; }
+    const char *data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    // Makes room for at least n bytes in all; throws std::bad_alloc when the
+    // system has no memory left.
+    void reserve(size_t n);
+    // Sets the size; new bytes are uninitialised.
+    void resize(size_t n)
+    {
+        if (n > capacity_)
+            reserve(n);
+        size_ = n;
+    }
+    void append(const void *p, size_t n)
+    {
+        if (size_ + n > capacity_)
+            reserve(size_ + n);
+        if (n)
+            std::memcpy(data_ + size_, p, n);
+        size_ += n;
+    }
+    void push(char c)
+    {
+        if (size_ == capacity_)
+            reserve(size_ + 1);
+        data_[size_++] = c;
+    }
+    // Keeps the first n bytes.
+    void truncate(size_t n)
+    {
+        if (n < size_)
+            size_ = n;
+    }
+    // Empties the buffer and gives its memory back.
+    void release();
+
+private:
+    char *data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};

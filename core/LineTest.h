@@ -1,0 +1,55 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstddef>
+
+// The test a filtering run puts to each line, prepared once per run.
+//
+// Lines are UTF-8 bytes (see Wtf8.h), carriage returns already deleted.
+// With match case the test compares code units exactly, which for UTF-8 is a
+// byte comparison. Without it the reference is QString::indexOf(needle, 0,
+// Qt::CaseInsensitive); the byte-level fast path is used only where it gives
+// the same answer: an ASCII needle, on lines where no character outside ASCII
+// could fold onto one of the needle's letters (the Kelvin sign folds to "k").
+class LineTest {
+public:
+    enum class Keep { Containing, NotContaining, Nothing };
+
+    LineTest(Keep keep, const QString &needle, bool matchCase);
+
+    Keep keep() const { return keep_; }
+    // True when no line can pass (keep nothing, or keep lines not containing "").
+    bool rejectsAll() const { return keep_ == Keep::Nothing || (keep_ == Keep::NotContaining && needle_.isEmpty()); }
+    // True when every non-empty line passes (keep lines containing "").
+    bool acceptsAll() const { return keep_ == Keep::Containing && needle_.isEmpty(); }
+
+    // The whole test for one non-empty line without carriage returns.
+    bool accepts(const char *p, size_t n) const
+    {
+        return keep_ != Keep::Nothing && contains(p, n) == (keep_ == Keep::Containing);
+    }
+    bool contains(const char *p, size_t n) const;
+
+    // The first position in [p, e) that needs a close look: where the needle
+    // may occur, a carriage return not followed by a line feed, or (when
+    // such lines need the reference test) a byte of a non-ASCII character.
+    // Every line of [p, e) before that position's line holds none of these.
+    // Returns e when there is none.
+    const char *nextCandidate(const char *p, const char *e) const;
+
+private:
+    bool containsAsciiFolded(const char *p, size_t n) const;
+    bool verifyAt(const char *p) const;
+
+    Keep keep_;
+    QString needleText_;
+    QByteArray needle_;      // UTF-8 bytes; ASCII-folded to lower case when !matchCase_
+    bool matchCase_;
+    bool referenceEveryLine_ = false; // the needle needs the reference test on every line
+    bool referenceNonAscii_ = false;  // lines with non-ASCII bytes need the reference test
+    // Two probe offsets into the needle, chosen for rare bytes.
+    size_t probe1_ = 0, probe2_ = 0;
+    unsigned char probe1Byte_ = 0, probe2Byte_ = 0;
+    unsigned char probe1Or_ = 0, probe2Or_ = 0; // 0x20 folds an ASCII letter's case
+};

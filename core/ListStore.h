@@ -1,0 +1,70 @@
+#pragma once
+#include "core/GrowBuffer.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+// Raised for a position outside 1..count; its text is the user-facing description.
+class ListPositionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The entries of one list (the source list or the result list), stored
+// compactly: all texts back to back in one byte arena (UTF-8, see Wtf8.h) and
+// one end offset per entry. Millions of entries cost their bytes plus eight
+// bytes each; no string object is kept per entry.
+//
+// Positions in the public text()/removeAt() calls are 1-based, as the window's
+// lists number them; the raw accessors take 0-based indexes.
+class ListStore {
+public:
+    qsizetype count() const { return qsizetype(ends_.size() / sizeof(uint64_t)); }
+    bool isEmpty() const { return count() == 0; }
+
+    // Text at a 1-based position; throws ListPositionError outside 1..count().
+    QString text(qsizetype position) const;
+    // Raw bytes of the entry at a 0-based index (no range check).
+    QByteArrayView bytes(qsizetype index) const
+    {
+        const uint64_t b = begin(index);
+        return QByteArrayView(arena_.data() + b, qsizetype(end(index) - b));
+    }
+    size_t byteSize() const { return arena_.size(); }
+
+    void append(const QString &text);
+    // Appends an entry whose bytes are already in the store's encoding.
+    void appendBytes(const char *p, size_t n)
+    {
+        arena_.append(p, n);
+        pushEnd();
+    }
+    // Appends p[0..n) without its carriage returns (bytes 0x0D).
+    void appendWithoutCR(const char *p, size_t n);
+
+    // Removes the entry at a 1-based position; throws ListPositionError outside 1..count().
+    void removeAt(qsizetype position);
+    void clear();
+    // Keeps the first n entries.
+    void truncate(qsizetype n);
+    // Removes, in one pass, every entry for which drop(bytes) is true; the
+    // others keep their order. Same result as removing them one by one from
+    // the highest position down.
+    void removeWhere(const std::function<bool(QByteArrayView)> &drop);
+
+private:
+    uint64_t end(qsizetype i) const { return reinterpret_cast<const uint64_t *>(ends_.data())[i]; }
+    uint64_t begin(qsizetype i) const { return i ? end(i - 1) : 0; }
+    void pushEnd()
+    {
+        const uint64_t e = arena_.size();
+        ends_.append(&e, sizeof e);
+    }
+    void checkPosition(qsizetype position) const;
+
+    GrowBuffer arena_;
+    GrowBuffer ends_; // uint64_t per entry: offset just past its text
+};

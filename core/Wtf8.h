@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+
+class GrowBuffer;
+
+// Entries are kept as UTF-8 bytes. A lone surrogate (only a broken UTF-16
+// source can produce one) is kept as its three-byte form, so no code unit is
+// lost between reading a line and showing, pruning or saving it.
+namespace Wtf8 {
+
+// Appends the bytes of text to out.
+void append(QStringView text, GrowBuffer &out);
+QByteArray encode(QStringView text);
+// Decodes bytes that append() or the source decoders produced.
+QString decode(const char *p, qsizetype n);
+// True when the bytes hold a lone surrogate (ED A0..BF ..).
+bool hasSurrogate(const char *p, qsizetype n);
+// True when the text holds a code unit that is a lone surrogate.
+bool hasLoneSurrogate(QStringView text);
+// Appends one code point (or lone surrogate) to out.
+void appendCodePoint(char32_t cp, GrowBuffer &out);
+
+} // namespace Wtf8

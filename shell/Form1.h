@@ -1,0 +1,90 @@
+#pragma once
+#include "shell/ListView.h"
+
+#include <QCursor>
+#include <QWidget>
+
+class DialogPort;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The main window. It owns the two lists for the life of the program; each
+// button's click handler is named after the button (PushButton2_Click for
+// "Start Filtering") and lives in a Form1_*.cpp file named for what it does.
+// Controls are public so that tests can drive them as a user would.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    // Window pointer values.
+    enum Pointer : int { PointerDefault = 0, PointerBusy = 11, PointerHand = 99 };
+
+    explicit Form1(DialogPort &port, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    DialogPort &port() { return port_; }
+
+    // Window pointer: 0 ordinary, 11 busy, 99 the hand picture.
+    int mousePointer() const { return mousePointer_; }
+    void setMousePointer(int value);
+    // The hand pointer picture (MouseIcon); without one, 99 shows the arrow.
+    void setMouseIcon(const QCursor &cursor);
+    bool hasMouseIcon() const { return hasMouseIcon_; }
+
+    // Start-up and shut-down.
+    void Form_Load();
+    void Form_Unload();
+
+    // Button handlers.
+    void PushButton1_Click(); // Add Text File(s)
+    void PushButton2_Click(); // Start Filtering
+    void PushButton3_Click(); // Add All Text File(s) In Folder
+    void PushButton4_Click(); // Save Results As New Text File
+    void PushButton5_Click(); // Clear List (results)
+    void PushButton6_Click(); // Clear List (sources)
+    void PushButton8_Click(); // Load Sample/Example Files
+    void PushButton19_Click(); // Remove Results Containing X
+    void PushButton20_Click(); // Remove Results Not Containing X
+
+    // Source list events.
+    void ListView1_DblClick();
+
+    // Pointer feedback: hover over a button, reset over the rest.
+    void hoverPointer();
+    void resetPointer();
+
+    ListView *ListView1 = nullptr;
+    ListView *ListView2 = nullptr;
+    QPushButton *PushButton1 = nullptr;
+    QPushButton *PushButton2 = nullptr;
+    QPushButton *PushButton3 = nullptr;
+    QPushButton *PushButton4 = nullptr;
+    QPushButton *PushButton5 = nullptr;
+    QPushButton *PushButton6 = nullptr;
+    QPushButton *PushButton8 = nullptr;
+    QPushButton *PushButton19 = nullptr;
+    QPushButton *PushButton20 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QRadioButton *Option1 = nullptr;
+    QRadioButton *Option2 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    QCheckBox *Check6 = nullptr;
+
+    // Twips (1/1440 inch) to device-independent pixels: 15 twips a pixel.
+    static int px(int twips) { return twips / 15; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void wireHandlers();
+
+    DialogPort &port_;
+    int mousePointer_ = PointerDefault;
+    QCursor mouseIcon_;
+    bool hasMouseIcon_ = false;
+};

@@ -1,0 +1,95 @@
+#include "shell/ListModel.h"
+
+#include "core/Wtf8.h"
+
+#include <climits>
+
+ListModel::ListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void ListModel::append(const QString &text)
+{
+    sync();
+    const int row = int(qMin<qsizetype>(shown_, INT_MAX));
+    beginInsertRows(QModelIndex(), row, row);
+    store_.append(text);
+    shown_ = store_.count();
+    endInsertRows();
+}
+
+void ListModel::removeAt(qsizetype position)
+{
+    sync();
+    if (position < 1 || position > store_.count()) {
+        store_.removeAt(position); // throws the position error
+        return;
+    }
+    beginRemoveRows(QModelIndex(), int(position - 1), int(position - 1));
+    store_.removeAt(position);
+    shown_ = store_.count();
+    endRemoveRows();
+}
+
+void ListModel::clear()
+{
+    beginResetModel();
+    store_.clear();
+    shown_ = 0;
+    endResetModel();
+}
+
+void ListModel::setHeading(const QString &heading)
+{
+    heading_ = heading;
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+void ListModel::sync()
+{
+    const qsizetype now = store_.count();
+    if (now == shown_)
+        return;
+    if (now < shown_) {
+        reset();
+        return;
+    }
+    beginInsertRows(QModelIndex(), int(qMin<qsizetype>(shown_, INT_MAX - 1)),
+                    int(qMin<qsizetype>(now - 1, INT_MAX - 1)));
+    shown_ = now;
+    endInsertRows();
+}
+
+void ListModel::reset()
+{
+    beginResetModel();
+    shown_ = store_.count();
+    endResetModel();
+}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(qMin<qsizetype>(shown_, INT_MAX));
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() != 0 || index.row() >= store_.count())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    const QByteArrayView b = store_.bytes(index.row());
+    if (b.size() <= DisplayBytes)
+        return Wtf8::decode(b.data(), b.size());
+    qsizetype cut = DisplayBytes;
+    while (cut > 0 && (uchar(b[cut]) & 0xC0) == 0x80) // not inside a character
+        --cut;
+    return Wtf8::decode(b.data(), cut) + QChar(0x2026);
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return heading_;
+    return {};
+}

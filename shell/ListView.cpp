@@ -1,0 +1,25 @@
+#include "shell/ListView.h"
+
+#include <QHeaderView>
+
+ListView::ListView(QWidget *parent) : QTreeView(parent)
+{
+    setModel(&model_);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header()->setStretchLastSection(false);
+}
+
+qsizetype ListView::selectedPosition() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (rows.isEmpty())
+        throw ListPositionError("No entry is selected");
+    return rows.first().row() + 1;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "shell/ListModel.h"
+
+#include <QTreeView>
+
+// A list view of one column under a header, over its own ListModel. Rows have
+// one height and only the visible ones are drawn, so millions of entries
+// scroll freely.
+class ListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget *parent = nullptr);
+
+    ListModel &items() { return model_; }
+    const ListModel &items() const { return model_; }
+
+    // The 1-based position of the selected entry; throws ListPositionError
+    // when no entry is selected.
+    qsizetype selectedPosition() const;
+
+    // Adds the one column heading (the list has no heading before).
+    void addColumn(const QString &heading) { model_.setHeading(heading); }
+
+private:
+    ListModel model_;
+};

@@ -1,0 +1,68 @@
+#include "shell/QtDialogPort.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+// Messages break lines with bare carriage returns; Qt's labels break on line
+// feeds, so each CR LF pair or lone CR is shown as one line break.
+QString forDisplay(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    return text;
+}
+
+QString titleOrDefault(const QString &title) { return title.isEmpty() ? applicationTitle() : title; }
+} // namespace
+
+DialogPort::Answer QtDialogPort::messageBox(const QString &text, Buttons buttons, Icon icon,
+                                            const QString &title)
+{
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    titleOrDefault(title), forDisplay(text),
+                    buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    parent_);
+    box.setTextFormat(Qt::PlainText);
+    const int r = box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+QString QtDialogPort::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent_, titleOrDefault(title), forDisplay(prompt),
+                                                 QLineEdit::Normal, defaultText, &ok);
+    return ok ? answer : QString();
+}
+
+QStringList QtDialogPort::openFiles(const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent_, title, QString(), filter);
+}
+
+QString QtDialogPort::saveFile(const QString &title, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent_, title, QString(), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtDialogPort::browseForFolder(const QString &title)
+{
+    return QFileDialog::getExistingDirectory(parent_, title);
+}
+
+void QtDialogPort::openFolder(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtDialogPort::openWebAddress(const QString &url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include <QString>
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+
+class DialogPort;
+
+// A failure of one handler step, with the description the error report shows.
+class StepError : public std::runtime_error {
+public:
+    explicit StepError(const QString &description)
+        : std::runtime_error(description.toStdString())
+    {
+    }
+};
+
+// Test-only switch that makes chosen steps of a handler fail, so that tests
+// can drive a handler's continuation table. Nothing in the program arms it.
+namespace FaultHook {
+// Makes step `line` of `handler` fail `times` times (-1: every time).
+void failAt(const QString &handler, int line, int times = -1);
+void clear();
+// True when any step of handler numbered from `fromLine` to `toLine` is armed.
+bool armedWithin(const QString &handler, int fromLine, int toLine);
+// Throws StepError("Injected fault") when the step is armed.
+void check(const QString &handler, int line);
+} // namespace FaultHook
+
+// The error trap of one guarded button handler. Each numbered step runs
+// through step(); a step that throws is reported once, with the handler's
+// name and the step's number, and the handler carries on as its
+// continuation table says. A step that yields a value names the value it
+// yields when it fails: a failed test takes its branch, a failed read yields
+// the empty text.
+class StepTrap {
+public:
+    StepTrap(DialogPort &port, QString handlerName);
+
+    const QString &handlerName() const { return handler_; }
+
+    // Runs a step without a value; true when it completed.
+    template <class F>
+    bool step(int line, F &&f)
+    {
+        try {
+            FaultHook::check(handler_, line);
+            f();
+            return true;
+        } catch (...) {
+            report(line, std::current_exception());
+            return false;
+        }
+    }
+
+    // Runs a step that yields a value; onFailure is the value after a failure.
+    template <class T, class F>
+    T value(int line, T onFailure, F &&f)
+    {
+        try {
+            FaultHook::check(handler_, line);
+            return f();
+        } catch (...) {
+            report(line, std::current_exception());
+            return onFailure;
+        }
+    }
+
+    // Describes a caught exception for the error report.
+    static QString describe(std::exception_ptr e);
+
+private:
+    void report(int line, std::exception_ptr e);
+
+    DialogPort &port_;
+    QString handler_;
+};

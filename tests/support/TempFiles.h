@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder for a test's real files.
+class TempFiles {
+public:
+    TempFiles();
+    QString path() const { return dir_.path(); }
+    // Writes bytes to a file of that name in the folder; returns its full path.
+    QString write(const QString &name, const QByteArray &bytes);
+    static QByteArray read(const QString &path);
+
+private:
+    QTemporaryDir dir_;
+};

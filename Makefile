@@ -2,7 +2,7 @@
 BUILD    ?= build
 JOBS     ?= 2
 PACKAGES := cmake g++ make qt6-base-dev xvfb xauth xdotool imagemagick fonts-liberation2
-BENCH_PACKAGES := ripgrep grep
+BENCH_PACKAGES := ripgrep grep bc
 BENCH_SIZE_MB ?= 1024
 
 .PHONY: all deps build run test bench clean

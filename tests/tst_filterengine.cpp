@@ -1,0 +1,216 @@
+// The filtering engine: line cutting, both comparison modes, both keep
+// modes, every block size, against the plain reference (the whole text,
+// carriage returns deleted, split at line feeds, QString::indexOf).
+#include "core/FilterEngine.h"
+#include "core/ListStore.h"
+#include "core/SourceError.h"
+#include "support/TempFiles.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+QStringList engineLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
+                        size_t block)
+{
+    const LineTest test(keep, needle, matchCase);
+    ListStore store;
+    FilterEngine engine(test, store);
+    SourceReader reader(block);
+    engine.filterFile(path, reader);
+    QStringList out;
+    for (qsizetype i = 1; i <= store.count(); ++i)
+        out << store.text(i);
+    return out;
+}
+
+QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase)
+{
+    QString text = ReadWholeFile(path);
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    text.remove(QChar(u'\r'));
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString &piece : text.split(QChar(u'\n'))) {
+        if (piece.isEmpty())
+            continue;
+        const bool has = piece.indexOf(needle, 0, cs) >= 0;
+        if ((keep == LineTest::Keep::Containing && has) || (keep == LineTest::Keep::NotContaining && !has))
+            out << piece;
+    }
+    return out;
+}
+
+const size_t BlockSizes[] = {1, 2, 3, 5, 16, 17, 33, 4096, SourceReader::DefaultBlockSize};
+
+} // namespace
+
+Q_DECLARE_METATYPE(LineTest::Keep)
+
+class FilterEngineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cutting_data();
+    void cutting();
+    void randomAgainstReference_data();
+    void randomAgainstReference();
+    void unreadableFileAddsNothing();
+    void invalidUtf8LateInFileRedecodesWholeFile();
+    void longLineAcrossManyBlocks();
+};
+
+void FilterEngineTest::cutting_data()
+{
+    using K = LineTest::Keep;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<K>("keep");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QStringList>("lines");
+    const QString e;
+    QTest::newRow("CR LF lines, keep all") << QByteArray("one\r\ntwo\r\n") << K::Containing << e << false
+                                           << QStringList{"one", "two"};
+    QTest::newRow("empty line dropped even when kept by not-containing")
+        << QByteArray("a\n\nb") << K::NotContaining << QStringLiteral("zzz") << false << QStringList{"a", "b"};
+    QTest::newRow("lone CR joins two halves") << QByteArray("a\rb") << K::Containing << e << false
+                                              << QStringList{"ab"};
+    QTest::newRow("lone CR inside the needle still matches")
+        << QByteArray("xx ne\redle yy\nneedle\nnone\n") << K::Containing << QStringLiteral("needle") << true
+        << QStringList{"xx needle yy", "needle"};
+    QTest::newRow("lone CR inside the needle, not containing")
+        << QByteArray("ne\redle\nother\r\n") << K::NotContaining << QStringLiteral("needle") << true
+        << QStringList{"other"};
+    QTest::newRow("only CRs") << QByteArray("\r\r\r") << K::Containing << e << false << QStringList{};
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb\r\n") << K::NotContaining << QStringLiteral("q") << true
+                              << QStringList{"a", "b"};
+    QTest::newRow("leading and trailing LF") << QByteArray("\nx\n") << K::Containing << e << false
+                                             << QStringList{"x"};
+    QTest::newRow("not containing empty keeps nothing") << QByteArray("a\nb\n") << K::NotContaining << e << false
+                                                        << QStringList{};
+    QTest::newRow("0-byte file is the line 'empty file'") << QByteArray() << K::Containing << QStringLiteral("file")
+                                                          << true << QStringList{"empty file"};
+    QTest::newRow("match case off: capitals contain small")
+        << QByteArray("HELLO\nworld\n") << K::Containing << QStringLiteral("e") << false << QStringList{"HELLO"};
+    QTest::newRow("match case on: capitals do not") << QByteArray("HELLO\nworld\n") << K::Containing
+                                                    << QStringLiteral("e") << true << QStringList{};
+    QTest::newRow("Kelvin sign folds to k") << QByteArray("5 \xE2\x84\xAA\nk\nnone\n") << K::Containing
+                                            << QStringLiteral("K") << false
+                                            << QStringList{QString::fromUtf8("5 \xE2\x84\xAA"), "k"};
+    QTest::newRow("Kelvin sign, match case") << QByteArray("5 \xE2\x84\xAA\nk\nK\n") << K::Containing
+                                             << QStringLiteral("K") << true << QStringList{"K"};
+    QTest::newRow("non-ASCII case pair") << QByteArray("\xC3\x89t\xC3\xA9\nabc\n") << K::Containing
+                                         << QString::fromUtf8("\xC3\xA9T\xC3\x89") << false
+                                         << QStringList{QString::fromUtf8("\xC3\x89t\xC3\xA9")};
+    QTest::newRow("needle with a blank") << QByteArray("a x\nax\n") << K::Containing << QStringLiteral(" x") << true
+                                         << QStringList{"a x"};
+    QTest::newRow("line of blanks is a line") << QByteArray("   \n") << K::Containing << e << true
+                                              << QStringList{"   "};
+    QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE" "a\0\r\0\n\0B\0", 10) << K::Containing
+                                        << QStringLiteral("b") << false << QStringList{"B"};
+    QTest::newRow("UTF-16BE with mark") << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << K::Containing << e << false
+                                        << QStringList{"a", "b"};
+    QTest::newRow("Windows-1252") << QByteArray("caf\xE9\nt\xE9l\xE9\n") << K::Containing
+                                  << QString::fromUtf8("\xC3\xA9l") << true
+                                  << QStringList{QString::fromUtf8("t\xC3\xA9l\xC3\xA9")};
+    QTest::newRow("needle longer than any line") << QByteArray("ab\nabc\n") << K::Containing
+                                                 << QStringLiteral("abcd") << true << QStringList{};
+}
+
+void FilterEngineTest::cutting()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(LineTest::Keep, keep);
+    QFETCH(QString, needle);
+    QFETCH(bool, matchCase);
+    QFETCH(QStringList, lines);
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("f.txt"), bytes);
+    QCOMPARE(referenceLines(path, keep, needle, matchCase), lines);
+    for (size_t block : BlockSizes)
+        QCOMPARE(engineLines(path, keep, needle, matchCase, block), lines);
+}
+
+void FilterEngineTest::randomAgainstReference_data()
+{
+    QTest::addColumn<int>("seed");
+    for (int s = 1; s <= 12; ++s)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(s))) << s;
+}
+
+void FilterEngineTest::randomAgainstReference()
+{
+    QFETCH(int, seed);
+    QRandomGenerator rng{quint32(seed)};
+    // Pieces chosen to meet the hard cases: CRs anywhere, case pairs,
+    // characters that fold onto ASCII, multi-byte text, probes' bytes.
+    const QList<QByteArray> pieces = {"a", "A", "b", "k", "K", "s", "S", " ", "\r", "\n", "\r\n", "ab", "Ab",
+                                      "\xE2\x84\xAA", "\xC5\xBF", "\xC3\xA9", "\xC3\x89", "xyz", "needle"};
+    QByteArray bytes;
+    const int n = 200 + int(rng.bounded(800));
+    for (int i = 0; i < n; ++i)
+        bytes += pieces[qsizetype(rng.bounded(pieces.size()))];
+    if (seed % 3 == 0) // a stray invalid byte late in the file forces Windows-1252
+        bytes += "\xFF";
+    const QStringList needles = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("k"),
+                                 QStringLiteral("Ks"), QStringLiteral("needle"), QStringLiteral(" a"),
+                                 QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString()};
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("r.txt"), bytes);
+    for (const QString &needle : needles)
+        for (bool matchCase : {false, true})
+            for (auto keep : {LineTest::Keep::Containing, LineTest::Keep::NotContaining}) {
+                const QStringList want = referenceLines(path, keep, needle, matchCase);
+                for (size_t block : {size_t(1), size_t(7), size_t(64), SourceReader::DefaultBlockSize}) {
+                    const QStringList got = engineLines(path, keep, needle, matchCase, block);
+                    if (got != want)
+                        QFAIL(qPrintable(QStringLiteral("needle '%1' case %2 keep %3 block %4: %5 vs %6 lines")
+                                             .arg(needle).arg(matchCase).arg(int(keep)).arg(block)
+                                             .arg(got.size()).arg(want.size())));
+                }
+            }
+}
+
+void FilterEngineTest::unreadableFileAddsNothing()
+{
+    TempFiles dir;
+    const LineTest test(LineTest::Keep::Containing, QString(), false);
+    ListStore store;
+    store.append(QStringLiteral("earlier"));
+    FilterEngine engine(test, store);
+    SourceReader reader;
+    QVERIFY_THROWS_EXCEPTION(SourceError, engine.filterFile(dir.path(), reader));
+    QCOMPARE(store.count(), 1);
+    QVERIFY(!engine.filterFile(dir.path() + QStringLiteral("/missing"), reader));
+    QCOMPARE(store.count(), 1);
+}
+
+void FilterEngineTest::invalidUtf8LateInFileRedecodesWholeFile()
+{
+    TempFiles dir;
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += "line " + QByteArray::number(i) + "\n";
+    bytes += "caf\xE9\n"; // only the last line says the file is not UTF-8
+    const QString path = dir.write(QStringLiteral("late.txt"), bytes);
+    const QStringList lines = engineLines(path, LineTest::Keep::Containing, QString(), true, 4096);
+    QCOMPARE(lines.size(), 5001);
+    QCOMPARE(lines.first(), QStringLiteral("line 0"));
+    QCOMPARE(lines.last(), QString::fromUtf8("caf\xC3\xA9"));
+}
+
+void FilterEngineTest::longLineAcrossManyBlocks()
+{
+    TempFiles dir;
+    QByteArray big(300000, 'x');
+    big[150000] = '\r';
+    big.insert(200000, "hit");
+    const QString path = dir.write(QStringLiteral("long.txt"), "short\n" + big + "\nend");
+    const QStringList lines = engineLines(path, LineTest::Keep::Containing, QStringLiteral("HIT"), false, 1000);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().size(), big.size() - 1 + 0);
+}
+
+QTEST_GUILESS_MAIN(FilterEngineTest)
+#include "tst_filterengine.moc"

@@ -1,0 +1,269 @@
+// "Start Filtering" as the user runs it: messages, the busy pointer, the
+// result list, and the error report with its continuation rules.
+#include "shell/ErrorReport.h"
+#include "shell/Form1.h"
+#include "shell/StepTrap.h"
+#include "support/ScriptedDialogPort.h"
+#include "support/TempFiles.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+const QString Done = QStringLiteral("Done.");
+const QString Report112Tail = QStringLiteral("\r\nin Norvale11/7/2013.Form1.PushButton2_Click at line 112\r\r"
+                                             "Please email screenshot of this message to support@kestrum.example");
+
+QStringList results(Form1 &f)
+{
+    QStringList out;
+    for (qsizetype i = 1; i <= f.ListView2->items().count(); ++i)
+        out << f.ListView2->items().text(i);
+    return out;
+}
+} // namespace
+
+class FilteringRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { FaultHook::clear(); }
+    void emptySourceList();
+    void runAsWindowOpens();
+    void messagesAndPointer();
+    void optionsAndCase_data();
+    void optionsAndCase();
+    void missingFileSkippedAndDuplicatesKept();
+    void secondRunReplacesResults();
+    void pipeIsReportedAtLine112AndRunGoesOn();
+    void errorReportText_data();
+    void errorReportText();
+    void continuation_data();
+    void continuation();
+};
+
+void FilteringRunTest::emptySourceList()
+{
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.ListView2->items().append(QStringLiteral("kept"));
+    form.PushButton2_Click();
+    QCOMPARE(port.shown.size(), 1);
+    QCOMPARE(port.shown[0].text, QStringLiteral("No files added."));
+    QCOMPARE(port.shown[0].title, QStringLiteral("Norvale"));
+    QCOMPARE(port.shown[0].extra, QStringLiteral("Ok/None"));
+    QCOMPARE(results(form), QStringList{"kept"});
+    QCOMPARE(form.mousePointer(), 0);
+}
+
+void FilteringRunTest::runAsWindowOpens()
+{
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.ListView1->items().append(dir.write("a.txt", "one\r\ntwo\r\n"));
+    form.ListView1->items().append(dir.write("b.txt", "\n\nthree"));
+    form.PushButton2_Click();
+    QCOMPARE(results(form), (QStringList{"one", "two", "three"}));
+    QCOMPARE(port.messages(), QStringList{Done});
+}
+
+void FilteringRunTest::messagesAndPointer()
+{
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.ListView1->items().append(dir.write("a.txt", "x\n"));
+    int pointerDuringDone = -1;
+    port.onMessage = [&](const QString &) { pointerDuringDone = form.mousePointer(); };
+    form.PushButton2_Click();
+    QCOMPARE(port.shown.size(), 1);
+    QCOMPARE(port.shown[0].text, Done);
+    QCOMPARE(port.shown[0].title, QStringLiteral("Norvale"));
+    QCOMPARE(port.shown[0].extra, QStringLiteral("Ok/None"));
+    QCOMPARE(pointerDuringDone, 11);
+    QCOMPARE(form.mousePointer(), 0);
+}
+
+void FilteringRunTest::optionsAndCase_data()
+{
+    QTest::addColumn<bool>("option2");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QStringList>("want");
+    QTest::newRow("containing, case ignored") << false << "a" << false << QStringList{"ABC", "abc"};
+    QTest::newRow("containing, match case") << false << "a" << true << QStringList{"abc"};
+    QTest::newRow("not containing") << true << "b" << false << QStringList{"xyz", "empty file"};
+    QTest::newRow("not containing empty text") << true << "" << false << QStringList{};
+    QTest::newRow("zero-byte file, not containing") << true << "zzz" << true
+                                                    << QStringList{"ABC", "abc", "xyz", "empty file"};
+}
+
+void FilteringRunTest::optionsAndCase()
+{
+    QFETCH(bool, option2);
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(QStringList, want);
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.ListView1->items().append(dir.write("a.txt", "ABC\nabc\nxyz\n"));
+    form.ListView1->items().append(dir.write("empty.txt", ""));
+    (option2 ? form.Option2 : form.Option1)->setChecked(true);
+    (option2 ? form.Text2 : form.Text1)->setText(text);
+    // The other box must not be consulted.
+    (option2 ? form.Text1 : form.Text2)->setText(QStringLiteral("never"));
+    form.Check6->setChecked(matchCase);
+    form.PushButton2_Click();
+    QCOMPARE(results(form), want);
+}
+
+void FilteringRunTest::missingFileSkippedAndDuplicatesKept()
+{
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    const QString a = dir.write("a.txt", "1\n2\n");
+    form.ListView1->items().append(a);
+    form.ListView1->items().append(dir.path() + "/deleted.txt");
+    form.ListView1->items().append(a);
+    form.PushButton2_Click();
+    QCOMPARE(results(form), (QStringList{"1", "2", "1", "2"}));
+    QCOMPARE(port.messages(), QStringList{Done});
+}
+
+void FilteringRunTest::secondRunReplacesResults()
+{
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.ListView1->items().append(dir.write("a.txt", "1\n2\n"));
+    form.PushButton2_Click();
+    form.PushButton2_Click();
+    QCOMPARE(results(form), (QStringList{"1", "2"}));
+    QCOMPARE(form.ListView2->model()->rowCount(), 2);
+}
+
+void FilteringRunTest::pipeIsReportedAtLine112AndRunGoesOn()
+{
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    const QString fifo = dir.path() + "/pipe";
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    form.ListView1->items().append(fifo);
+    form.ListView1->items().append(dir.path()); // a folder
+    form.ListView1->items().append(dir.write("ok.txt", "fine\n"));
+    form.PushButton2_Click();
+    const QStringList msgs = port.messages();
+    QCOMPARE(msgs.size(), 3);
+    QVERIFY(msgs[0].endsWith(Report112Tail));
+    QVERIFY(msgs[0].startsWith(QStringLiteral("Cannot read ") + fifo));
+    QVERIFY(msgs[1].endsWith(Report112Tail));
+    QCOMPARE(port.shown[0].title, QStringLiteral("Application Error"));
+    QCOMPARE(port.shown[0].extra, QStringLiteral("Ok/Warning"));
+    QCOMPARE(msgs[2], Done);
+    QCOMPARE(results(form), QStringList{"fine"});
+    QCOMPARE(form.mousePointer(), 0);
+}
+
+void FilteringRunTest::errorReportText_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("want");
+    const QString tail = QStringLiteral("\r\rPlease email screenshot of this message to support@kestrum.example");
+    QTest::newRow("ordinary") << "File not found" << 112
+                              << "File not found\r\nin Norvale11/7/2013.Form1.PushButton2_Click at line 112" + tail;
+    QTest::newRow("empty description") << "" << 100
+                                       << "\r\nin Norvale11/7/2013.Form1.PushButton2_Click at line 100" + tail;
+}
+
+void FilteringRunTest::errorReportText()
+{
+    QFETCH(QString, description);
+    QFETCH(int, line);
+    QFETCH(QString, want);
+    ScriptedDialogPort port;
+    ReportHandlerError(port, procedureText(QStringLiteral("PushButton2_Click")), line, description);
+    QCOMPARE(port.shown.size(), 1);
+    QCOMPARE(port.shown[0].text, want);
+    QCOMPARE(port.shown[0].title, QStringLiteral("Application Error"));
+    QCOMPARE(port.shown[0].extra, QStringLiteral("Ok/Warning"));
+}
+
+// Each row makes one step fail (once, or every time) and states the lines
+// reported and the results that follow from the continuation rules.
+void FilteringRunTest::continuation_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<bool>("emptySources");
+    QTest::addColumn<QList<int>>("reported");
+    QTest::addColumn<QStringList>("want");
+    QTest::addColumn<QString>("lastMessage");
+    const QString done = QStringLiteral("Done.");
+    const QStringList all{"a1", "a2", "b1"};
+    QTest::newRow("100 on empty list runs as if not empty") << 100 << 1 << true << QList<int>{100} << QStringList{}
+                                                            << done;
+    QTest::newRow("102 busy pointer") << 102 << 1 << false << QList<int>{102} << all << done;
+    QTest::newRow("106 clearing fails: old results stay") << 106 << 1 << false << QList<int>{106}
+                                                          << (QStringList{"old"} + all) << done;
+    QTest::newRow("110 keeps the previous (empty) path") << 110 << 1 << false << QList<int>{110} << QStringList{"b1"}
+                                                        << done;
+    QTest::newRow("112 read fails: file adds nothing") << 112 << 1 << false << QList<int>{112}
+                                                       << QStringList{"b1"} << done;
+    QTest::newRow("116 CRs kept") << 116 << 1 << false << QList<int>{116} << QStringList{"a1\r", "a2\r", "b1"}
+                                  << done;
+    QTest::newRow("122 empty test fails: empty piece tested") << 122 << 3 << false << QList<int>{122, 122, 122}
+                                                               << QStringList{"a1", "a2", "", "b1"} << done;
+    QTest::newRow("126 test fails: piece appended") << 126 << 1 << false << QList<int>{126} << all << done;
+    QTest::newRow("128 append fails: next piece") << 128 << 1 << false << QList<int>{128}
+                                                  << QStringList{"a2", "b1"} << done;
+    QTest::newRow("136 next piece fails: next file") << 136 << 1 << false << QList<int>{136}
+                                                     << QStringList{"a1", "b1"} << done;
+    QTest::newRow("138 next file fails: run ends") << 138 << 1 << false << QList<int>{138}
+                                                   << QStringList{"a1", "a2"} << done;
+    QTest::newRow("140 Done fails") << 140 << 1 << false << QList<int>{140} << all << QString();
+    QTest::newRow("two failures, two reports") << 112 << 2 << false << QList<int>{112, 112} << QStringList{}
+                                               << done;
+}
+
+void FilteringRunTest::continuation()
+{
+    QFETCH(int, line);
+    QFETCH(int, times);
+    QFETCH(bool, emptySources);
+    QFETCH(QList<int>, reported);
+    QFETCH(QStringList, want);
+    QFETCH(QString, lastMessage);
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.ListView2->items().append(QStringLiteral("old"));
+    if (!emptySources) {
+        form.ListView1->items().append(dir.write("a.txt", "a1\r\na2\r\n"));
+        form.ListView1->items().append(dir.write("b.txt", "b1"));
+    }
+    FaultHook::failAt(QStringLiteral("PushButton2_Click"), line, times);
+    form.PushButton2_Click();
+    QList<int> lines;
+    QString last;
+    for (const auto &s : port.shown) {
+        if (s.title == QLatin1String("Application Error")) {
+            QVERIFY(s.text.startsWith(QStringLiteral("Injected fault\r\n")));
+            lines << s.text.section(QStringLiteral("at line "), 1).section(QLatin1Char('\r'), 0, 0).toInt();
+        }
+        last = s.title == QLatin1String("Norvale") ? s.text : last;
+    }
+    QCOMPARE(lines, reported);
+    QCOMPARE(results(form), want);
+    QCOMPARE(last, lastMessage);
+    QCOMPARE(form.mousePointer(), 0);
+}
+
+QTEST_MAIN(FilteringRunTest)
+#include "tst_filteringrun.moc"

@@ -1,0 +1,174 @@
+// Reading source files: existence, the three kinds of result, decoding by
+// the first bytes, and files that are not regular files.
+#include "core/SourceError.h"
+#include "core/SourceReader.h"
+#include "core/Wtf8.h"
+#include "support/TempFiles.h"
+
+#include <QtTest>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class SourceReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void decoding_data();
+    void decoding();
+    void decodingIsBlockSizeIndependent_data() { decoding_data(); }
+    void decodingIsBlockSizeIndependent();
+    void missingFileReadsEmpty();
+    void fileExists_data();
+    void fileExists();
+    void specialFilesFailClearly();
+    void unreadableFileFails();
+};
+
+static QString u(const char16_t *s) { return QString::fromUtf16(s); }
+
+void SourceReaderTest::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("encoding");
+    using E = SourceEncoding;
+    QTest::newRow("0 bytes") << QByteArray() << QStringLiteral("empty file") << -1;
+    QTest::newRow("plain ASCII, first char kept") << QByteArray("Abc\r\n") << QStringLiteral("Abc\r\n") << int(E::Utf8);
+    QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE" "A\0\r\0\n\0", 8) << QStringLiteral("A\r\n")
+                                        << int(E::Utf16LE);
+    QTest::newRow("UTF-16BE with mark") << QByteArray("\xFE\xFF\0A\0\n\0b", 8) << QStringLiteral("A\nb")
+                                        << int(E::Utf16BE);
+    QTest::newRow("UTF-16LE surrogate pair") << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << u(u"\U0001F600")
+                                             << int(E::Utf16LE);
+    QTest::newRow("UTF-16LE lone high surrogate kept")
+        << QByteArray("\xFF\xFE\x3D\xD8" "A\0", 6) << (QString(QChar(0xD83D)) + QLatin1Char('A')) << int(E::Utf16LE);
+    QTest::newRow("UTF-16LE odd last byte") << QByteArray("\xFF\xFE" "A\0B", 5) << u(u"A\uFFFD") << int(E::Utf16LE);
+    QTest::newRow("only a UTF-16 mark") << QByteArray("\xFF\xFE") << QString() << int(E::Utf16LE);
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFh\xC3\xA9") << u(u"h\u00E9") << int(E::Utf8Bom);
+    QTest::newRow("UTF-8 with mark, bad byte") << QByteArray("\xEF\xBB\xBFh\xFFz\n") << u(u"h\uFFFDz\n")
+                                               << int(E::Utf8BomLossy);
+    QTest::newRow("UTF-8 without mark") << QByteArray("\xE2\x82\xAC 5\n\xF0\x9F\x98\x80") << u(u"\u20AC 5\n\U0001F600")
+                                        << int(E::Utf8);
+    QTest::newRow("Windows-1252 fallback") << QByteArray("caf\xE9 \x80\x81\n") << u(u"caf\u00E9 \u20AC\u0081\n")
+                                           << int(E::Windows1252);
+    QTest::newRow("lone FF byte is text, not UTF-16") << QByteArray("\xFF") << u(u"\u00FF") << int(E::Windows1252);
+    QTest::newRow("FE then text is not UTF-16") << QByteArray("\xFE" "ab") << u(u"\u00FEab") << int(E::Windows1252);
+    QTest::newRow("overlong UTF-8 is not UTF-8") << QByteArray("a\xC0\xAF") << u(u"a\u00C0\u00AF")
+                                                 << int(E::Windows1252);
+    QTest::newRow("encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80") << u(u"\u00ED\u00A0\u20AC")
+                                                    << int(E::Windows1252);
+    QTest::newRow("truncated UTF-8 at the end") << QByteArray("ok\n\xE2\x82") << u(u"ok\n\u00E2\u201A")
+                                                << int(E::Windows1252);
+    QTest::newRow("NUL bytes are characters") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString()
+                                              << int(E::Utf8);
+}
+
+void SourceReaderTest::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    TempFiles dir;
+    QCOMPARE(ReadWholeFile(dir.write(QStringLiteral("f.txt"), bytes)), text);
+}
+
+namespace {
+class Collect : public ChunkSink {
+public:
+    void chunk(const char *p, size_t n) override { bytes.append(p, qsizetype(n)); }
+    void restart() override { bytes.clear(); ++restarts; }
+    QByteArray bytes;
+    int restarts = 0;
+};
+} // namespace
+
+void SourceReaderTest::decodingIsBlockSizeIndependent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    if (encoding < 0)
+        return;
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("f.txt"), bytes);
+    for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(1) << 16}) {
+        SourceReader reader(block);
+        Collect sink;
+        QCOMPARE(reader.read(path, sink), SourceReader::Status::Read);
+        QCOMPARE(Wtf8::decode(sink.bytes.constData(), sink.bytes.size()), text);
+        QCOMPARE(int(reader.encoding()), encoding);
+    }
+}
+
+void SourceReaderTest::missingFileReadsEmpty()
+{
+    TempFiles dir;
+    QCOMPARE(ReadWholeFile(dir.path() + QStringLiteral("/nope.txt")), QString());
+    QVERIFY(ReadWholeFile(QString()).isNull() || ReadWholeFile(QString()).isEmpty());
+}
+
+void SourceReaderTest::fileExists_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("empty path") << QString() << false;
+    QTest::newRow("existing file") << QStringLiteral("file") << true;
+    QTest::newRow("missing file") << QStringLiteral("missing") << false;
+    QTest::newRow("folder with separator") << QStringLiteral("folder/") << false;
+    QTest::newRow("folder without separator") << QStringLiteral("folder") << true;
+    QTest::newRow("dangling link") << QStringLiteral("dangling") << false;
+}
+
+void SourceReaderTest::fileExists()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, exists);
+    TempFiles dir;
+    dir.write(QStringLiteral("file"), "x");
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/gone"), dir.path() + QStringLiteral("/dangling")));
+    QCOMPARE(FileExists(which.isEmpty() ? which : dir.path() + QLatin1Char('/') + which), exists);
+}
+
+void SourceReaderTest::specialFilesFailClearly()
+{
+    TempFiles dir;
+    const QString fifo = dir.path() + QStringLiteral("/pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A pipe without a writer must not block: it is refused at once.
+    try {
+        ReadWholeFile(fifo);
+        QFAIL("a pipe was read");
+    } catch (const SourceError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("not a regular file")), e.what());
+    }
+    try {
+        ReadWholeFile(dir.path());
+        QFAIL("a folder was read");
+    } catch (const SourceError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("folder")), e.what());
+    }
+    QVERIFY_THROWS_EXCEPTION(SourceError, ReadWholeFile(QStringLiteral("/dev/null")));
+}
+
+void SourceReaderTest::unreadableFileFails()
+{
+    TempFiles dir;
+    // A file in a folder we cannot search stays unreadable even for root
+    // only through a lock we cannot make here; a name that exists but names
+    // a socket is the portable case.
+    const QString sock = dir.path() + QStringLiteral("/s");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(sock);
+    if (fd < 0 || size_t(name.size()) >= sizeof addr.sun_path)
+        QSKIP("no unix socket here");
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    QVERIFY_THROWS_EXCEPTION(SourceError, ReadWholeFile(sock));
+    ::close(fd);
+}
+
+QTEST_GUILESS_MAIN(SourceReaderTest)
+#include "tst_sourcereader.moc"

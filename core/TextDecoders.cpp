@@ -122,23 +122,26 @@ void Utf16Decoder::feed(const unsigned char *p, size_t n, GrowBuffer &out)
         haveByte_ = false;
         i = 1;
     }
-    if (bigEndian_) {
-        for (; i + 1 < n; i += 2) {
-            const char16_t u = char16_t((p[i] << 8) | p[i + 1]);
-            if (u < 0x80 && !high_)
-                out.push(char(u));
-            else
-                unit(u, out);
+#if defined(__SSE2__)
+    // Eight units at a time while they are all ASCII.
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (bigEndian_)
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        if (high_ || _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero)) != 0xFFFF) {
+            for (const size_t stop = i + 16; i < stop; i += 2)
+                unit(bigEndian_ ? char16_t((p[i] << 8) | p[i + 1]) : char16_t(p[i] | (p[i + 1] << 8)), out);
+            continue;
         }
-    } else {
-        for (; i + 1 < n; i += 2) {
-            const char16_t u = char16_t(p[i] | (p[i + 1] << 8));
-            if (u < 0x80 && !high_)
-                out.push(char(u));
-            else
-                unit(u, out);
-        }
+        alignas(16) unsigned char packed[16];
+        _mm_store_si128(reinterpret_cast<__m128i *>(packed), _mm_packus_epi16(v, v));
+        out.append(packed, 8);
+        i += 16;
     }
+#endif
+    for (; i + 1 < n; i += 2)
+        unit(bigEndian_ ? char16_t((p[i] << 8) | p[i + 1]) : char16_t(p[i] | (p[i + 1] << 8)), out);
     if (i < n) {
         byte_ = p[i];
         haveByte_ = true;

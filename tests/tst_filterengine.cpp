@@ -8,6 +8,9 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +62,7 @@ private slots:
     void unreadableFileAddsNothing();
     void invalidUtf8LateInFileRedecodesWholeFile();
     void longLineAcrossManyBlocks();
+    void fileOver2GiB();
 };
 
 void FilterEngineTest::cutting_data()
@@ -157,7 +161,18 @@ void FilterEngineTest::randomAgainstReference()
                                  QStringLiteral("Ks"), QStringLiteral("needle"), QStringLiteral(" a"),
                                  QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString()};
     TempFiles dir;
-    const QString path = dir.write(QStringLiteral("r.txt"), bytes);
+    // The same text as UTF-16 in both byte orders, with a lone surrogate.
+    const QString text = QString::fromUtf8(bytes) + QChar(0xD800) + QStringLiteral("a\n");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    const QStringList paths = {dir.write(QStringLiteral("r.txt"), bytes), dir.write(QStringLiteral("le.txt"), le),
+                               dir.write(QStringLiteral("be.txt"), be)};
+    for (const QString &path : paths)
     for (const QString &needle : needles)
         for (bool matchCase : {false, true})
             for (auto keep : {LineTest::Keep::Containing, LineTest::Keep::NotContaining}) {
@@ -165,9 +180,9 @@ void FilterEngineTest::randomAgainstReference()
                 for (size_t block : {size_t(1), size_t(7), size_t(64), SourceReader::DefaultBlockSize}) {
                     const QStringList got = engineLines(path, keep, needle, matchCase, block);
                     if (got != want)
-                        QFAIL(qPrintable(QStringLiteral("needle '%1' case %2 keep %3 block %4: %5 vs %6 lines")
+                        QFAIL(qPrintable(QStringLiteral("%7: needle '%1' case %2 keep %3 block %4: %5 vs %6 lines")
                                              .arg(needle).arg(matchCase).arg(int(keep)).arg(block)
-                                             .arg(got.size()).arg(want.size())));
+                                             .arg(got.size()).arg(want.size()).arg(QFileInfo(path).fileName())));
                 }
             }
 }
@@ -210,6 +225,30 @@ void FilterEngineTest::longLineAcrossManyBlocks()
     const QStringList lines = engineLines(path, LineTest::Keep::Containing, QStringLiteral("HIT"), false, 1000);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().size(), big.size() - 1 + 0);
+}
+
+// A sparse file just over 2 GiB (its holes read as NUL bytes): lines past
+// the 32-bit size limit are found, and nothing is cut short.
+void FilterEngineTest::fileOver2GiB()
+{
+    TempFiles dir;
+    const QString path = dir.path() + QStringLiteral("/big.log");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    const off_t MiB = off_t(1) << 20, limit = off_t(1) << 31;
+    auto put = [&](const char *text, off_t at) {
+        return ::pwrite(fd, text, std::strlen(text), at) == ssize_t(std::strlen(text));
+    };
+    bool ok = put("first needle\n", 0);
+    for (off_t at = MiB; at < limit + 4 * MiB && ok; at += MiB)
+        ok = put("\n", at);
+    ok = ok && put("\nneedle past the limit\n", limit + 100) && put("\nlast needle", limit + 5 * MiB);
+    ::close(fd);
+    if (!ok)
+        QSKIP("cannot write a sparse file here");
+    const QStringList lines = engineLines(path, LineTest::Keep::Containing, QStringLiteral("needle"), true,
+                                          SourceReader::DefaultBlockSize);
+    QCOMPARE(lines, (QStringList{"first needle", "needle past the limit", "last needle"}));
 }
 
 QTEST_GUILESS_MAIN(FilterEngineTest)

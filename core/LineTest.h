@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -33,7 +34,8 @@ public:
 
     // The first position in [p, e) that needs a close look: where the needle
     // may occur, a carriage return not followed by a line feed, or (when
-    // such lines need the reference test) a byte of a non-ASCII character.
+    // such lines need the reference test) the first byte of a character
+    // that folds onto one of the needle's letters.
     // Every line of [p, e) before that position's line holds none of these.
     // Returns e when there is none.
     const char *nextCandidate(const char *p, const char *e) const;
@@ -41,13 +43,19 @@ public:
 private:
     bool containsAsciiFolded(const char *p, size_t n) const;
     bool verifyAt(const char *p) const;
+    bool holdsFoldSource(const char *p, size_t n) const;
+    // The wide (32-byte) form of nextCandidate's main loop; returns where it
+    // stopped, which is a candidate or a point near e left to the caller.
+    const char *scanWide(const char *p, const char *e, bool &found) const;
 
     Keep keep_;
     QString needleText_;
     QByteArray needle_;      // UTF-8 bytes; ASCII-folded to lower case when !matchCase_
     bool matchCase_;
     bool referenceEveryLine_ = false; // the needle needs the reference test on every line
-    bool referenceNonAscii_ = false;  // lines with non-ASCII bytes need the reference test
+    bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
+    QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
+    QList<char> foldLeads_;           // their first bytes
     // Two probe offsets into the needle, chosen for rare bytes.
     size_t probe1_ = 0, probe2_ = 0;
     unsigned char probe1Byte_ = 0, probe2Byte_ = 0;

@@ -4,17 +4,38 @@
 #include "core/Wtf8.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace TextDecoders {
 
 namespace {
+#if defined(__x86_64__)
+// Whole 128-byte stretches of ASCII at the start of p[0..n).
+__attribute__((target("avx2"))) size_t asciiStretchesWide(const unsigned char *p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        const auto *v = reinterpret_cast<const __m256i *>(p + i);
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                          _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+        if (_mm256_movemask_epi8(o))
+            break;
+    }
+    return i;
+}
+#endif
+
 // Length of the run of ASCII bytes at the start of p[0..n).
 size_t asciiPrefix(const unsigned char *p, size_t n)
 {
     size_t i = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        i = asciiStretchesWide(p, n);
+#endif
 #if defined(__SSE2__)
     for (; i + 64 <= n; i += 64) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));

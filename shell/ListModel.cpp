@@ -4,35 +4,56 @@
 
 #include <climits>
 
-ListModel::ListModel(QObject *parent) : QAbstractListModel(parent) {}
+ListModel::ListModel(QObject *parent)
+    : QAbstractListModel(parent), store_(std::make_shared<ListStore>())
+{
+}
+
+void ListModel::detach()
+{
+    if (store_.use_count() == 1)
+        return;
+    auto own = std::make_shared<ListStore>();
+    const ListStore &shared = *store_;
+    for (qsizetype i = 0, n = shared.count(); i < n; ++i) {
+        const QByteArrayView b = shared.bytes(i);
+        own->appendBytes(b.data(), size_t(b.size()));
+    }
+    store_ = std::move(own);
+}
 
 void ListModel::append(const QString &text)
 {
     sync();
     const int row = int(qMin<qsizetype>(shown_, INT_MAX));
+    detach();
     beginInsertRows(QModelIndex(), row, row);
-    store_.append(text);
-    shown_ = store_.count();
+    store_->append(text);
+    shown_ = store_->count();
     endInsertRows();
 }
 
 void ListModel::removeAt(qsizetype position)
 {
     sync();
-    if (position < 1 || position > store_.count()) {
-        store_.removeAt(position); // throws the position error
+    if (position < 1 || position > store_->count()) {
+        store_->removeAt(position); // throws the position error
         return;
     }
+    detach();
     beginRemoveRows(QModelIndex(), int(position - 1), int(position - 1));
-    store_.removeAt(position);
-    shown_ = store_.count();
+    store_->removeAt(position);
+    shown_ = store_->count();
     endRemoveRows();
 }
 
 void ListModel::clear()
 {
     beginResetModel();
-    store_.clear();
+    if (store_.use_count() == 1)
+        store_->clear();
+    else
+        store_ = std::make_shared<ListStore>(); // the snapshot keeps the old entries
     shown_ = 0;
     endResetModel();
 }
@@ -45,7 +66,7 @@ void ListModel::setHeading(const QString &heading)
 
 void ListModel::sync()
 {
-    const qsizetype now = store_.count();
+    const qsizetype now = store_->count();
     if (now == shown_)
         return;
     if (now < shown_) {
@@ -61,7 +82,7 @@ void ListModel::sync()
 void ListModel::reset()
 {
     beginResetModel();
-    shown_ = store_.count();
+    shown_ = store_->count();
     endResetModel();
 }
 
@@ -74,11 +95,11 @@ int ListModel::rowCount(const QModelIndex &parent) const
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() != 0 || index.row() >= store_.count())
+    if (!index.isValid() || index.column() != 0 || index.row() >= store_->count())
         return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
-    const QByteArrayView b = store_.bytes(index.row());
+    const QByteArrayView b = store_->bytes(index.row());
     if (b.size() <= DisplayBytes)
         return Wtf8::decode(b.data(), b.size());
     qsizetype cut = DisplayBytes;

@@ -3,6 +3,8 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
+
 // One list of the main window (the source list or the result list): a
 // ListStore shown as one column of rows. The list operations (count, text at
 // a 1-based position, append, remove at a position, remove all) go through
@@ -11,6 +13,12 @@
 // Bulk work may change store() directly and then call sync() (rows added at
 // the end) or reset() (anything else); rowCount() reports what the view was
 // last told, so the view never reads rows it has not been told of.
+//
+// snapshot() hands out the entries as they stand, unchanged for as long as
+// the holder keeps it (a save that lets events run writes the list as it was
+// when writing began). While a snapshot is held, every change works on a
+// copy of its own: clear() starts a new empty store, the other changes
+// (store() included) copy the entries first.
 class ListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -20,8 +28,8 @@ public:
 
     explicit ListModel(QObject *parent = nullptr);
 
-    qsizetype count() const { return store_.count(); }
-    QString text(qsizetype position) const { return store_.text(position); }
+    qsizetype count() const { return store_->count(); }
+    QString text(qsizetype position) const { return store_->text(position); }
     void append(const QString &text);
     void removeAt(qsizetype position);
     void clear();
@@ -29,8 +37,14 @@ public:
     void setHeading(const QString &heading);
     QString heading() const { return heading_; }
 
-    ListStore &store() { return store_; }
-    const ListStore &store() const { return store_; }
+    // The entries for changing in bulk; never shared with a snapshot.
+    ListStore &store()
+    {
+        detach();
+        return *store_;
+    }
+    const ListStore &store() const { return *store_; }
+    std::shared_ptr<const ListStore> snapshot() const { return store_; }
     void sync();
     void reset();
 
@@ -40,7 +54,10 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    ListStore store_;
+    // Gives the model a store of its own when a snapshot shares the current one.
+    void detach();
+
+    std::shared_ptr<ListStore> store_;
     qsizetype shown_ = 0; // rows the view has been told of
     QString heading_;
 };

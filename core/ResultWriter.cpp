@@ -1,0 +1,127 @@
+#include "core/ResultWriter.h"
+
+#include "core/ListStore.h"
+
+#include <QElapsedTimer>
+#include <cstring>
+
+namespace {
+struct Faults {
+    int writesUntilFailure = 0; // 0: none armed
+    bool failCommit = false;
+};
+Faults &faults()
+{
+    static Faults f;
+    return f;
+}
+} // namespace
+
+void ResultWriter::failWriteAt(int n) { faults().writesUntilFailure = n; }
+void ResultWriter::failNextCommit() { faults().failCommit = true; }
+void ResultWriter::clearFaults() { faults() = Faults(); }
+
+ResultWriter::ResultWriter(const QString &path, size_t bufferBytes)
+    : file_(path), bufferBytes_(bufferBytes ? bufferBytes : 1)
+{
+    // Without a temporary file there is no way to keep the old file whole.
+    file_.setDirectWriteFallback(false);
+}
+
+ResultWriter::~ResultWriter()
+{
+    if (file_.isOpen())
+        file_.cancelWriting(); // the temporary file is removed, the target untouched
+}
+
+void ResultWriter::open()
+{
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ResultWriteError(file_.errorString());
+    buffer_.reserve(bufferBytes_ + 256);
+}
+
+void ResultWriter::appendEntry(QByteArrayView entry)
+{
+    const char *p = entry.data();
+    const char *end = p + entry.size();
+    // A lone surrogate is kept as ED A0..BF xx; every other ED byte starts
+    // an ordinary character.
+    while (p < end) {
+        const void *hit = std::memchr(p, 0xED, size_t(end - p));
+        if (!hit) {
+            buffer_.append(p, size_t(end - p));
+            break;
+        }
+        const char *ed = static_cast<const char *>(hit);
+        buffer_.append(p, size_t(ed - p));
+        if (ed + 1 < end && (static_cast<unsigned char>(ed[1]) & 0xE0) == 0xA0) {
+            buffer_.push_back('?');
+            p = ed + 3 <= end ? ed + 3 : end;
+        } else {
+            buffer_.push_back(*ed);
+            p = ed + 1;
+        }
+    }
+    buffer_.append("\r\n", 2);
+}
+
+void ResultWriter::flush()
+{
+    if (buffer_.empty())
+        return;
+    Faults &f = faults();
+    if (f.writesUntilFailure > 0 && --f.writesUntilFailure == 0) {
+        buffer_.clear();
+        throw ResultWriteError(QStringLiteral("No space left on device"));
+    }
+    // A write may take only part of the bytes (a disk that just filled up);
+    // the next attempt then fails and names the cause.
+    const char *p = buffer_.data();
+    qint64 left = qint64(buffer_.size());
+    while (left > 0) {
+        const qint64 done = file_.write(p, left);
+        if (done <= 0) {
+            buffer_.clear();
+            throw ResultWriteError(file_.errorString());
+        }
+        p += done;
+        left -= done;
+        written_ += done;
+    }
+    buffer_.clear();
+}
+
+qsizetype ResultWriter::writeSome(const ListStore &list, qsizetype from, qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype n = list.count();
+    qsizetype i = from;
+    while (i < n) {
+        appendEntry(list.bytes(i));
+        ++i;
+        bool look = (i & 0x3FF) == 0; // reading the clock costs more than copying a short entry
+        if (buffer_.size() >= bufferBytes_) {
+            flush();
+            look = true;
+        }
+        if (look && clock.elapsed() >= budgetMs)
+            break;
+    }
+    flush();
+    return i;
+}
+
+void ResultWriter::commit()
+{
+    flush();
+    Faults &f = faults();
+    if (f.failCommit) {
+        f.failCommit = false;
+        file_.cancelWriting();
+        throw ResultWriteError(QStringLiteral("No space left on device"));
+    }
+    if (!file_.commit())
+        throw ResultWriteError(file_.errorString());
+}

@@ -1,17 +1,46 @@
 #include "shell/Form1.h"
 
+#include "shell/Splash.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 
 namespace {
 QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(Form1::px(left), Form1::px(top), Form1::px(width), Form1::px(height));
+}
+
+QFont arialBold(double points)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(true);
+    return f;
+}
+
+void whiteBackground(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(w->backgroundRole(), Qt::white); // Window, or Button for option buttons and check boxes
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void giveToolTip(QWidget *w, const QString &tip)
+{
+    w->setToolTip(tip);
+    w->setAccessibleDescription(tip);
 }
 } // namespace
 
@@ -24,6 +53,9 @@ Form1::Form1(DialogPort &port, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(px(8040), px(8820));
     buildControls();
+    applyLooks();
+    setTabPositions();
+    trackPointer();
     wireHandlers();
 }
 
@@ -88,6 +120,100 @@ void Form1::buildControls()
     ListView2->setAccessibleName(QStringLiteral("Result(s)"));
     Text1->setAccessibleName(Option1->text());
     Text2->setAccessibleName(Option2->text());
+    const std::initializer_list<QAbstractButton *> captioned = {
+        PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton6,
+        PushButton8, PushButton19, PushButton20, Option1, Option2, Check6};
+    for (QAbstractButton *b : captioned)
+        b->setAccessibleName(b->text());
+    Frame1->setAccessibleName(Frame1->title());
+
+    giveToolTip(ListView1, QStringLiteral("Drag and drop files here. Double-click item to remove it. "
+                                         "Move bar to right and out of window to reveal full names."));
+    giveToolTip(ListView2, QStringLiteral("Move bar to right and out of window to reveal full names."));
+
+    // Files dropped from the desktop join the source list; the result list
+    // takes no drops.
+    ListView1->setAcceptDrops(true);
+    ListView2->setAcceptDrops(false);
+}
+
+// Fonts and colours: white window, frame, options and check box; Arial 9
+// bold for them, the text boxes and the lists; Arial 11.25 bold on white for
+// the nine buttons. Text boxes and lists keep the system's colours.
+void Form1::applyLooks()
+{
+    whiteBackground(this);
+    setFont(arialBold(9));
+    for (QWidget *w : std::initializer_list<QWidget *>{Frame1, Option1, Option2, Check6}) {
+        whiteBackground(w);
+        w->setFont(arialBold(9));
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{Text1, Text2, ListView1, ListView2})
+        w->setFont(arialBold(9));
+    for (QPushButton *b : {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton6,
+                           PushButton8, PushButton19, PushButton20}) {
+        b->setFont(arialBold(11.25));
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, Qt::white);
+        b->setPalette(p);
+    }
+}
+
+// Keyboard order: the source list and its two upper buttons, "Start
+// Filtering", the filter options, the result list and its buttons, then
+// "Match case", the source list's lower buttons and the pruning buttons.
+// The frame itself takes no focus.
+void Form1::setTabPositions()
+{
+    QWidget *const order[] = {ListView1, PushButton1, PushButton3, PushButton2, Option1, Text1,
+                              Option2, Text2, ListView2, PushButton4, PushButton5, Check6,
+                              PushButton6, PushButton8, PushButton19, PushButton20};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+// Movement without a pressed button reaches only widgets that track the
+// mouse. The buttons, the frame, the lists and the window itself run their
+// handler; a movement goes no further up than the control it is over, so
+// that a button's hand is not undone by the window's reset behind it, and
+// movement over the option buttons, text boxes and check box (which track
+// the mouse for their own hover look) does not reach the frame.
+void Form1::trackPointer()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{Option1, Option2, Text1, Text2, Check6})
+        w->setAttribute(Qt::WA_NoMousePropagation);
+    const std::pair<QWidget *, void (Form1::*)()> movers[] = {
+        {PushButton1, &Form1::PushButton1_MouseMove},   {PushButton2, &Form1::PushButton2_MouseMove},
+        {PushButton3, &Form1::PushButton3_MouseMove},   {PushButton4, &Form1::PushButton4_MouseMove},
+        {PushButton5, &Form1::PushButton5_MouseMove},   {PushButton6, &Form1::PushButton6_MouseMove},
+        {PushButton8, &Form1::PushButton8_MouseMove},   {PushButton19, &Form1::PushButton19_MouseMove},
+        {PushButton20, &Form1::PushButton20_MouseMove}, {Frame1, &Form1::Frame1_MouseMove},
+        {ListView1, &Form1::ListView1_MouseMove},       {ListView1->viewport(), &Form1::ListView1_MouseMove},
+        {ListView2, &Form1::ListView2_MouseMove},       {ListView2->viewport(), &Form1::ListView2_MouseMove},
+    };
+    for (const auto &[widget, handler] : movers) {
+        widget->setMouseTracking(true);
+        widget->setAttribute(Qt::WA_NoMousePropagation);
+        widget->installEventFilter(this);
+        moveHandlers_.insert(widget, handler);
+    }
+    setMouseTracking(true);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        const auto handler = moveHandlers_.constFind(watched);
+        if (handler != moveHandlers_.constEnd())
+            (this->*handler.value())();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *event)
+{
+    Form_MouseMove();
+    QWidget::mouseMoveEvent(event);
 }
 
 void Form1::wireHandlers()

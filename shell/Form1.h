@@ -2,9 +2,14 @@
 #include "shell/ListView.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class DialogPort;
+class Splash;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -55,6 +60,30 @@ public:
     void hoverPointer();
     void resetPointer();
 
+    // Pointer-movement handlers: the hand over a button, the ordinary
+    // pointer over the background, the frame's own surface and the lists.
+    void PushButton1_MouseMove() { hoverPointer(); }
+    void PushButton2_MouseMove() { hoverPointer(); }
+    void PushButton3_MouseMove() { hoverPointer(); }
+    void PushButton4_MouseMove() { hoverPointer(); }
+    void PushButton5_MouseMove() { hoverPointer(); }
+    void PushButton6_MouseMove() { hoverPointer(); }
+    void PushButton8_MouseMove() { hoverPointer(); }
+    void PushButton19_MouseMove() { hoverPointer(); }
+    void PushButton20_MouseMove() { hoverPointer(); }
+    void Form_MouseMove() { resetPointer(); }
+    void Frame1_MouseMove() { resetPointer(); }
+    void ListView1_MouseMove() { resetPointer(); }
+    void ListView2_MouseMove() { resetPointer(); }
+
+    // The splash window, once Form_Load has run it (it stays loaded, hidden).
+    Splash *splashWindow() const { return splash_.get(); }
+
+    // How Form_Unload ends the process: at once, by default, without
+    // unwinding the handler that may be waiting in a nested event loop.
+    // Tests put a function of their own here.
+    static void setEndProgram(std::function<void()> end);
+
     ListView *ListView1 = nullptr;
     ListView *ListView2 = nullptr;
     QPushButton *PushButton1 = nullptr;
@@ -78,13 +107,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void wireHandlers();
+    void applyLooks();
+    void setTabPositions();
+    void trackPointer();
 
     DialogPort &port_;
     int mousePointer_ = PointerDefault;
     QCursor mouseIcon_;
     bool hasMouseIcon_ = false;
+    // The widgets whose pointer movement runs a handler, and that handler.
+    QHash<QObject *, void (Form1::*)()> moveHandlers_;
+    std::unique_ptr<Splash> splash_;
 };

@@ -1,18 +1,58 @@
 // Start-up and shut-down of the main window.
 #include "shell/Form1.h"
 
-#include <QApplication>
+#include "core/SourceReader.h"
+#include "shell/ProgramFolder.h"
+#include "shell/Splash.h"
+#include "shell/Startup.h"
 
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+std::function<void()> &endProgram()
+{
+    static std::function<void()> end;
+    return end;
+}
+} // namespace
+
+// Runs once, while the window is still hidden. No step reports a failure: a
+// missing or unloadable skin, icon, pointer or splash picture is left out.
 void Form1::Form_Load()
 {
+    CenterForm(*this);
+    LoadSkin(*this);
     setWindowTitle(QStringLiteral("Norvale"));
+    const QIcon icon = LoadProductIcon();
+    if (!icon.isNull())
+        setWindowIcon(icon);
+    // Only the picture is set here; the hover feedback shows it.
+    const QString handPath = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
+    if (FileExists(handPath))
+        if (const std::optional<QCursor> hand = LoadCursorFile(handPath))
+            setMouseIcon(*hand);
+    MaybeShowHomePage(port_);
+    splash_ = std::make_unique<Splash>();
+    splash_->SplashShow();
     ListView1->addColumn(QStringLiteral("Text File(s)"));
     ListView1->setColumnWidth(0, px(7000));
     ListView2->addColumn(QStringLiteral("Result(s)"));
     ListView2->setColumnWidth(0, px(7000));
 }
 
+// Ends the process at once: no question, nothing saved, and no further
+// event of any window runs, even when a handler is waiting inside a nested
+// event loop (a message box, the save's event pump) further down the stack.
+// Quitting the event loop would return into that handler and let it go on.
 void Form1::Form_Unload()
 {
-    QApplication::quit();
+    if (endProgram()) {
+        endProgram()();
+        return;
+    }
+    std::fflush(nullptr);
+    ::_exit(0);
 }
+
+void Form1::setEndProgram(std::function<void()> end) { endProgram() = std::move(end); }

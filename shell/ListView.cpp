@@ -1,6 +1,9 @@
 #include "shell/ListView.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QMimeData>
 
 ListView::ListView(QWidget *parent) : QTreeView(parent)
 {
@@ -22,4 +25,27 @@ qsizetype ListView::selectedPosition() const
     if (rows.isEmpty())
         throw ListPositionError("No entry is selected");
     return rows.first().row() + 1;
+}
+
+namespace {
+bool carriesFiles(const QDropEvent *event)
+{
+    return event->mimeData() && event->mimeData()->hasUrls();
+}
+} // namespace
+
+void ListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptDrops() && carriesFiles(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (acceptDrops() && carriesFiles(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }

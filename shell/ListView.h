@@ -21,6 +21,12 @@ public:
     // Adds the one column heading (the list has no heading before).
     void addColumn(const QString &heading) { model_.setHeading(heading); }
 
+protected:
+    // With drops accepted (setAcceptDrops), files dragged from the desktop
+    // are welcome; anything else, or any drag while drops are off, is not.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+
 private:
     ListModel model_;
 };

@@ -1,5 +1,5 @@
+#include "shell/DesktopDialogPort.h"
 #include "shell/Form1.h"
-#include "shell/QtDialogPort.h"
 
 #include <QApplication>
 
@@ -9,9 +9,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrum"));
     QCoreApplication::setApplicationName(QStringLiteral("Norvale"));
 
-    QtDialogPort port;
+    DesktopDialogPort port;
     Form1 form(port);
-    port.setParentWindow(&form);
+    port.setDialogParent(&form);
     form.Form_Load();
     form.show();
     return app.exec();

@@ -1,0 +1,122 @@
+#include "shell/Startup.h"
+
+#include "shell/DialogPort.h"
+#include "shell/Form1.h"
+#include "shell/ProgramFolder.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPalette>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTime>
+#include <QWidget>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+std::function<double()> &homePageDraw()
+{
+    static std::function<double()> draw;
+    return draw;
+}
+
+// The default draw: a generator seeded from the time of day, as each start
+// happens at another moment.
+double drawFromClock()
+{
+    QRandomGenerator generator(quint32(QTime::currentTime().msecsSinceStartOfDay()));
+    return generator.generateDouble();
+}
+
+void giveBackground(QWidget &w, const QColor &colour)
+{
+    QPalette p = w.palette();
+    p.setColor(w.backgroundRole(), colour); // Window, or Button for option buttons and check boxes
+    w.setPalette(p);
+    w.setAutoFillBackground(true);
+}
+
+} // namespace
+
+void CenterForm(QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - outer.width()) / 2,
+                area.y() + (area.height() - outer.height()) / 2);
+}
+
+void LoadSkin(Form1 &form)
+{
+    const QString skinPath = ProgramFolder() + QStringLiteral("/x/o.cjs");
+    const QFileInfo skin(skinPath);
+    // Only a plain, visible file counts; a folder, a special file or a
+    // hidden name is no skin.
+    if (!skin.isFile() || skin.isHidden())
+        return;
+
+    const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
+    giveBackground(form, buttonFace);
+    for (QWidget *w : std::initializer_list<QWidget *>{form.Frame1, form.Option1, form.Option2, form.Check6})
+        giveBackground(*w, buttonFace);
+
+    QFile file(skinPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // as with any skin that cannot be loaded: no message
+    form.setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void MaybeShowHomePage(DialogPort &port)
+{
+    const double fraction = homePageDraw() ? homePageDraw()() : drawFromClock();
+    const int number = int(std::floor(fraction * 100.0)) + 1;
+    if (number == 7)
+        port.openWebAddress(QString::fromUtf16(HomePageAddress));
+}
+
+void SetHomePageDraw(std::function<double()> draw) { homePageDraw() = std::move(draw); }
+
+QIcon LoadProductIcon()
+{
+    QIcon icon;
+    QImageReader reader(ProgramFolder() + QStringLiteral("/Norvale.ico"));
+    QImage image;
+    while (reader.read(&image)) {
+        icon.addPixmap(QPixmap::fromImage(image));
+        if (!reader.jumpToNextImage())
+            break;
+    }
+    return icon;
+}
+
+std::optional<QCursor> LoadCursorFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    if (!image.loadFromData(bytes, "CUR") && !image.loadFromData(bytes))
+        return std::nullopt;
+    // A .cur file's first directory entry names the hot spot where an .ico
+    // keeps its planes and bit count: bytes 10..13 of the file.
+    int hotX = -1, hotY = -1;
+    const auto u16 = [&](int at) { return int(uchar(bytes[at])) | (int(uchar(bytes[at + 1])) << 8); };
+    if (bytes.size() >= 22 && u16(0) == 0 && u16(2) == 2) {
+        hotX = qBound(0, u16(10), image.width() - 1);
+        hotY = qBound(0, u16(12), image.height() - 1);
+    }
+    return QCursor(QPixmap::fromImage(image), hotX, hotY);
+}

@@ -1,0 +1,17 @@
+#include "sources/IsBadFileName.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+bool IsBadFileName(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return true;
+    const QByteArray encoded = QFile::encodeName(path);
+    // A name that does not come back the same would query another file.
+    if (QFile::decodeName(encoded) != path)
+        return true;
+    struct stat st;
+    return ::lstat(encoded.constData(), &st) != 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+// True when the attributes of the file named by `path` cannot be read: no
+// such file, a folder on the way that cannot be searched, or characters that
+// the file functions cannot represent (a NUL, or text that does not survive
+// the trip to the file system's encoding and back). A folder answers false,
+// and so does a symbolic link, even one whose target is gone: its own
+// attributes can be read. Shows nothing and changes nothing.
+bool IsBadFileName(const QString &path);

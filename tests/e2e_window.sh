@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# The built program in a virtual X display, used as a person would use it:
+#   1. first start: the splash shows; ticking "Hide this at next startup"
+#      stores the choice;
+#   2. the main window is 536 x 588 pixels (8040 x 8820 twips at 96 dpi);
+#   3. "Start Filtering" with no files says "No files added.";
+#   4. two files are added through the real file dialog by typing their
+#      paths, then a typed name of no existing file; a text is typed,
+#      "Start Filtering" says "Done.";
+#   5. closing the window ends the process at once;
+#   6. the second start shows no splash.
+# Message texts are read from the program's dialog transcript
+# (NORVALE_DIALOG_TRANSCRIPT), as X offers no way to read a label's text.
+#
+# Usage: bash tests/e2e_window.sh build/bin/norvale
+# With NORVALE_SCREENSHOT=path, the main window with its results is saved
+# there as a picture.
+set -euo pipefail
+
+program=$(readlink -f "${1:?usage: e2e_window.sh path-to-norvale}")
+
+# Run again inside a virtual display of our own. Its authority file and our
+# files live in a folder of the build tree, out of reach of anything that
+# tidies /tmp while the test runs.
+if [ -z "${NORVALE_E2E_DISPLAY:-}" ]; then
+    own_tmp=$(mktemp -d "$(dirname "$program")/../e2e_window.XXXXXX" 2>/dev/null || mktemp -d)
+    status=0
+    TMPDIR=$own_tmp NORVALE_E2E_DISPLAY=1 \
+        xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$program" || status=$?
+    rm -rf "$own_tmp"
+    exit "$status"
+fi
+
+# A real X client, whatever the test runner asked of the unit tests
+# (QT_QPA_PLATFORM=offscreen), at one device pixel per pixel.
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
+
+work=$(mktemp -d -t norvale-e2e.XXXXXX) # inside TMPDIR
+pid=""
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/transcript" ]; then
+        echo "Messages shown:" >&2
+        cat "$work/transcript" >&2
+    fi
+    exit 1
+}
+step() { echo "-- $*"; }
+
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/data"
+chmod 700 "$XDG_RUNTIME_DIR"
+export NORVALE_DIALOG_TRANSCRIPT="$work/transcript"
+: > "$NORVALE_DIALOG_TRANSCRIPT"
+printf 'apple pie\nbanana\napple tart\n' > "$work/data/alpha.txt"
+printf 'cherry\napple juice\n' > "$work/data/beta.txt"
+
+# Polls `test_command` every tenth of a second for up to `seconds`.
+wait_until() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Visible windows titled exactly `title`, one id a line.
+windows_titled() {
+    local pattern
+    pattern=$(printf '%s' "$1" | sed 's/[][().^$*+?{}|\\]/\\&/g')
+    xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null || true
+}
+
+size_of() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "${WIDTH}x${HEIGHT}"
+}
+
+position_of() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "${X}+${Y}"
+}
+
+# Sets `found` to the visible window titled `title` whose size is (or, with
+# "not", is not) `size`.
+find_window() {
+    local title=$1 mode=$2 size=$3 id
+    found=""
+    for id in $(windows_titled "$title"); do
+        local s
+        s=$(size_of "$id" 2>/dev/null) || continue
+        [ "${s%x*}" -gt 50 ] || continue # not one of the toolkit's tiny helper windows
+        if { [ "$mode" = is ] && [ "$s" = "$size" ]; } || { [ "$mode" = not ] && [ "$s" != "$size" ]; }; then
+            found=$id
+            return 0
+        fi
+    done
+    return 1
+}
+
+has_window() { [ -n "$(windows_titled "$1")" ]; }
+transcript_has() { grep -qxF -- "$1" "$NORVALE_DIALOG_TRANSCRIPT"; }
+message_count() { wc -l < "$NORVALE_DIALOG_TRANSCRIPT"; }
+gone() { ! xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1"; }
+process_ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Answers the message box that is open over the main window with Return.
+answer_box() {
+    local main=$1 box=""
+    wait_until 10 find_window Norvale not "$MAIN_SIZE" || fail "no message box appeared"
+    box=$found
+    [ "$box" != "$main" ] || fail "the message box is the main window"
+    xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    wait_until 10 gone "$box" || fail "the message box did not close"
+}
+
+# Asks the window to close, as the window manager's close box does.
+close_window() {
+    /usr/bin/env python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1])
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+}
+
+MAIN_SIZE=536x588
+# Control centres in pixels of the client area (twips / 15).
+ADD_FILES=(136 147)       # PushButton1: 120, 2010, 3840 x 405
+START=(268 371)           # PushButton2: 120, 5370, 7800 x 405
+TEXT1=(200 252)           # Text1 in Frame1: 480 + 120, 600 + 3000, 6690 x 375
+
+step "first start: the splash"
+"$program" & pid=$!
+wait_until 15 find_window Norvale not "$MAIN_SIZE" || fail "the splash did not show"
+splash=$found
+echo "splash $(size_of "$splash")"
+# The tick box stands in the strip at the bottom: H - 395 twips, 375 high.
+click_at "$splash" 20 $(( $(size_of "$splash" | cut -dx -f2) - 14 ))
+wait_until 5 grep -q '^ShowAgain=1$' "$XDG_CONFIG_HOME/Kestrum/Norvale.conf" 2>/dev/null \
+    || fail "ticking the box did not store ShowAgain=1"
+
+step "the main window"
+wait_until 15 find_window Norvale is "$MAIN_SIZE" || fail "no 536x588 window titled Norvale"
+main=$found
+gone "$splash" || fail "the splash is still shown with the main window"
+
+step "Start Filtering with no files"
+click_at "$main" "${START[@]}"
+wait_until 10 transcript_has "No files added." || fail "no \"No files added.\" message"
+answer_box "$main"
+
+step "adding two files through the file dialog"
+click_at "$main" "${ADD_FILES[@]}"
+dialog_title="Add File(s) - Hold Ctrl to select multiple files"
+wait_until 15 has_window "$dialog_title" || fail "the open dialog did not show"
+dialog=$(windows_titled "$dialog_title" | head -n1)
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 15 "\"$work/data/alpha.txt\" \"$work/data/beta.txt\""
+xdotool key --clearmodifiers Return
+wait_until 10 gone "$dialog" || fail "the open dialog did not close"
+
+step "a single typed name that names no file is taken as it is"
+click_at "$main" "${ADD_FILES[@]}"
+wait_until 15 has_window "$dialog_title" || fail "the open dialog did not show again"
+dialog=$(windows_titled "$dialog_title" | head -n1)
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 15 "$work/data/typed only.txt"
+xdotool key --clearmodifiers Return
+wait_until 10 gone "$dialog" || fail "the open dialog refused a typed name"
+
+step "filtering"
+click_at "$main" "${TEXT1[@]}"
+xdotool type --delay 15 "apple"
+before=$(message_count)
+click_at "$main" "${START[@]}"
+wait_until 20 transcript_has "Done." || fail "the run did not say \"Done.\""
+[ "$(message_count)" -eq $((before + 1)) ] || fail "the run showed other messages"
+answer_box "$main"
+
+if [ -n "${NORVALE_SCREENSHOT:-}" ]; then
+    xdotool mousemove --window "$main" 300 20
+    import -window root -crop "$MAIN_SIZE+$(position_of "$main")" +repage "$NORVALE_SCREENSHOT"
+    echo "screenshot: $NORVALE_SCREENSHOT"
+fi
+
+step "closing ends the process at once"
+close_window "$main"
+wait_until 5 process_ended || fail "the process did not end when its window was closed"
+wait "$pid" || fail "the process ended with status $?"
+pid=""
+
+step "second start: no splash"
+"$program" & pid=$!
+wait_until 15 has_window Norvale || fail "no window at the second start"
+first=$(windows_titled Norvale | head -n1)
+[ "$(size_of "$first")" = "$MAIN_SIZE" ] || fail "the second start showed $(size_of "$first"), not the main window"
+close_window "$first"
+wait_until 5 process_ended || fail "the process did not end at the second close"
+pid=""
+
+grep -qxF "No files added." "$NORVALE_DIALOG_TRANSCRIPT"
+echo "PASS"

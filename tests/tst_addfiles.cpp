@@ -1,0 +1,232 @@
+// "Add Text File(s)": what the open-file dialog's picks put into the source
+// list, and the name test that several picks go through.
+#include "shell/Form1.h"
+#include "shell/StepTrap.h"
+#include "sources/IsBadFileName.h"
+#include "support/ScriptedDialogPort.h"
+#include "support/TempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+const QString NotAdded = QStringLiteral("\r\rwas not added because it has bad characters in the filename.");
+
+QStringList entries(const ListModel &list)
+{
+    QStringList out;
+    for (qsizetype i = 1; i <= list.count(); ++i)
+        out << list.text(i);
+    return out;
+}
+} // namespace
+
+class TestAddFiles : public QObject {
+    Q_OBJECT
+
+private:
+    // Clicks "Add Text File(s)" with the dialog answering `picks`; returns
+    // the source list afterwards.
+    QStringList pick(ScriptedDialogPort &port, Form1 &form, const QStringList &picks)
+    {
+        port.openPicks.enqueue(picks);
+        form.PushButton1_Click();
+        return entries(form.ListView1->items());
+    }
+
+private slots:
+    void cleanup() { FaultHook::clear(); }
+
+    void dialogSettingsAndCancel()
+    {
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.ListView1->items().append(QStringLiteral("/already/there.txt"));
+        QCOMPARE(pick(port, form, {}), QStringList{QStringLiteral("/already/there.txt")});
+        QCOMPARE(port.shown.size(), 1); // the dialog, and no message
+        QCOMPARE(port.shown.first().kind, QStringLiteral("open"));
+        QCOMPARE(port.shown.first().text, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+        QCOMPARE(port.shown.first().title, QStringLiteral("All Files (*.*)"));
+        QCOMPARE(form.mousePointer(), 0);
+    }
+
+    void onePickIsAppendedUntested_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("an existing file") << true;
+        QTest::newRow("a typed name with no such file") << false;
+    }
+
+    void onePickIsAppendedUntested()
+    {
+        QFETCH(bool, exists);
+        TempFiles files;
+        const QString path = exists ? files.write(QStringLiteral("one.txt"), "x\n")
+                                    : files.path() + QStringLiteral("/typed name.txt");
+        ScriptedDialogPort port;
+        Form1 form(port);
+        QCOMPARE(pick(port, form, {path}), QStringList{path});
+        QVERIFY(port.messages().isEmpty());
+    }
+
+    void severalPicksInTheDialogsOrder()
+    {
+        TempFiles files;
+        const QString c = files.write(QStringLiteral("c.txt"), "c\n");
+        const QString a = files.write(QStringLiteral("a.txt"), "a\n");
+        const QString b = files.write(QStringLiteral("b b.log"), "b\n");
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.ListView1->items().append(a);
+        // A file already listed joins again: the list keeps duplicates.
+        QCOMPARE(pick(port, form, {c, a, b}), (QStringList{a, c, a, b}));
+        QVERIFY(port.messages().isEmpty());
+    }
+
+    void anUnreadableNameAmongSeveral()
+    {
+        TempFiles files;
+        const QString a = files.write(QStringLiteral("a.txt"), "a\n");
+        const QString gone = files.path() + QStringLiteral("/gone.txt");
+        const QString c = files.write(QStringLiteral("c.txt"), "c\n");
+        ScriptedDialogPort port;
+        Form1 form(port);
+        QCOMPARE(pick(port, form, {a, gone, c}), (QStringList{a, c}));
+        QCOMPARE(port.shown.size(), 2);
+        const ScriptedDialogPort::Shown &box = port.shown.at(1);
+        QCOMPARE(box.kind, QStringLiteral("message"));
+        QCOMPARE(box.text, gone + NotAdded);
+        QCOMPARE(box.title, QStringLiteral("Norvale"));
+        QCOMPARE(box.extra, QStringLiteral("Ok/None"));
+    }
+
+    void picksInTheRootFolder()
+    {
+        // Joining "/" and a name would double the separator; the entries
+        // have one. Folders answer the name test like files.
+        const QString missing = QStringLiteral("/norvale-test-no-such-file.txt");
+        QVERIFY(!QFile::exists(missing));
+        ScriptedDialogPort port;
+        Form1 form(port);
+        QCOMPARE(pick(port, form, {QStringLiteral("/tmp"), missing, QStringLiteral("/usr")}),
+                 (QStringList{QStringLiteral("/tmp"), QStringLiteral("/usr")}));
+        QCOMPARE(port.messages(), QStringList{missing + NotAdded});
+    }
+
+    void picksFromDifferentFolders()
+    {
+        // Names typed with their own folders: each entry is still the path
+        // the dialog gave.
+        TempFiles files;
+        const QString a = files.write(QStringLiteral("one/a.txt"), "a\n");
+        const QString b = files.write(QStringLiteral("two/deeper/b.txt"), "b\n");
+        ScriptedDialogPort port;
+        Form1 form(port);
+        QCOMPARE(pick(port, form, {a, b}), (QStringList{a, b}));
+    }
+
+    void failingSteps_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("picks"); // 1: one file; 3: a, a missing name, c
+        QTest::addColumn<QStringList>("listed"); // names below the folder, "gone" the missing one
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<int>("notAddedMessages");
+        QTest::newRow("110 the dialog") << 110 << 3 << QStringList{} << 1 << 0;
+        QTest::newRow("120 appending the one pick") << 120 << 1 << QStringList{} << 1 << 0;
+        QTest::newRow("134 the name test: appended untested") << 134 << 3
+                                                               << QStringList{"a.txt", "gone", "c.txt"} << 3 << 0;
+        QTest::newRow("136 appending: the next still joins") << 136 << 3 << QStringList{} << 2 << 1;
+        QTest::newRow("138 the message") << 138 << 3 << QStringList{"a.txt", "c.txt"} << 1 << 0;
+        QTest::newRow("140 the loop's end ends the handler") << 140 << 3 << QStringList{"a.txt"} << 1 << 0;
+    }
+
+    void failingSteps()
+    {
+        QFETCH(int, line);
+        QFETCH(int, picks);
+        QFETCH(QStringList, listed);
+        QFETCH(int, reports);
+        QFETCH(int, notAddedMessages);
+
+        TempFiles files;
+        const QString a = files.write(QStringLiteral("a.txt"), "a\n");
+        const QString gone = files.path() + QStringLiteral("/gone");
+        const QString c = files.write(QStringLiteral("c.txt"), "c\n");
+        const QStringList answer = picks == 1 ? QStringList{a} : QStringList{a, gone, c};
+
+        FaultHook::failAt(QStringLiteral("PushButton1_Click"), line);
+        ScriptedDialogPort port;
+        Form1 form(port);
+        pick(port, form, answer);
+
+        QStringList expected;
+        for (const QString &name : listed)
+            expected << files.path() + QLatin1Char('/') + name;
+        QCOMPARE(entries(form.ListView1->items()), expected);
+
+        int reportCount = 0, notAdded = 0;
+        for (const ScriptedDialogPort::Shown &s : std::as_const(port.shown)) {
+            if (s.kind != QLatin1String("message"))
+                continue;
+            if (s.title == QLatin1String("Application Error")) {
+                ++reportCount;
+                QVERIFY2(s.text.contains(QStringLiteral("Form1.PushButton1_Click at line %1").arg(line)),
+                         qPrintable(s.text));
+            } else if (s.text.endsWith(NotAdded)) {
+                ++notAdded;
+            }
+        }
+        QCOMPARE(reportCount, reports);
+        QCOMPARE(notAdded, notAddedMessages);
+    }
+
+    void isBadFileName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bad");
+        QTest::newRow("a file") << QStringLiteral("file") << false;
+        QTest::newRow("a folder") << QStringLiteral("folder") << false;
+        QTest::newRow("an empty file") << QStringLiteral("empty") << false;
+        QTest::newRow("a link whose target is gone") << QStringLiteral("dangling") << false;
+        QTest::newRow("no such file") << QStringLiteral("missing") << true;
+        QTest::newRow("a file used as a folder") << QStringLiteral("through a file") << true;
+        QTest::newRow("an empty path") << QStringLiteral("empty path") << true;
+        QTest::newRow("a NUL in the name") << QStringLiteral("nul") << true;
+        QTest::newRow("an unpaired surrogate") << QStringLiteral("surrogate") << true;
+    }
+
+    void isBadFileName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, bad);
+        TempFiles files;
+        const QString file = files.write(QStringLiteral("name.txt"), "text\n");
+        QString path;
+        if (kind == QLatin1String("file"))
+            path = file;
+        else if (kind == QLatin1String("folder"))
+            path = files.path();
+        else if (kind == QLatin1String("empty"))
+            path = files.write(QStringLiteral("empty.txt"), QByteArray());
+        else if (kind == QLatin1String("dangling")) {
+            path = files.path() + QStringLiteral("/link");
+            QVERIFY(QFile::link(files.path() + QStringLiteral("/nowhere"), path));
+        } else if (kind == QLatin1String("missing"))
+            path = files.path() + QStringLiteral("/missing.txt");
+        else if (kind == QLatin1String("through a file"))
+            path = file + QStringLiteral("/inside.txt");
+        else if (kind == QLatin1String("nul"))
+            path = file + QChar(u'\0') + QStringLiteral("x");
+        else if (kind == QLatin1String("surrogate"))
+            path = files.path() + QLatin1Char('/') + QChar(0xD800) + QStringLiteral(".txt");
+        QCOMPARE(IsBadFileName(path), bad);
+        QCOMPARE(QFile::exists(file), true); // shows nothing, changes nothing
+    }
+};
+
+QTEST_MAIN(TestAddFiles)
+#include "tst_addfiles.moc"

@@ -1,0 +1,287 @@
+// Start-up and shut-down of the main window, with and without the optional
+// files beside the program.
+#include "shell/Form1.h"
+#include "shell/ProgramFolder.h"
+#include "shell/SettingsStore.h"
+#include "shell/Splash.h"
+#include "shell/Startup.h"
+#include "support/ScriptedDialogPort.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> settingsDir_;
+    std::unique_ptr<QTemporaryDir> programDir_;
+    int endings_ = 0;
+
+    QString programDir() const { return programDir_->path(); }
+
+    void writeFile(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = programDir() + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    void copyShipped(const QString &relative)
+    {
+        const QString from = QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
+        const QString to = programDir() + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(to).path());
+        QVERIFY2(QFile::copy(from, to), qPrintable(from));
+    }
+
+    static QColor background(QWidget *w) { return w->palette().color(w->backgroundRole()); }
+
+private slots:
+    void initTestCase()
+    {
+        Form1::setEndProgram([this] { ++endings_; });
+    }
+
+    void init()
+    {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        programDir_ = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        SetProgramFolder(programDir());
+        Splash::setShowSeconds(0.05);
+        SetHomePageDraw([] { return 0.5; });
+        endings_ = 0;
+    }
+
+    void cleanup()
+    {
+        SetProgramFolder(QString());
+        SetHomePageDraw({});
+    }
+
+    void startWithNothingBesideTheProgram()
+    {
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.Form_Load();
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("Norvale"));
+        QCOMPARE(background(&form), QColor(Qt::white)); // no skin
+        QCOMPARE(background(form.Frame1), QColor(Qt::white));
+        QVERIFY(form.styleSheet().isEmpty());
+        QVERIFY(form.windowIcon().availableSizes().isEmpty());
+        QVERIFY(!form.hasMouseIcon());
+        QCOMPARE(form.mousePointer(), 0);
+        QVERIFY(form.splashWindow());
+        QVERIFY(!form.splashWindow()->wasShown());
+        QVERIFY(port.shown.isEmpty());
+
+        const QRect screen = form.screen()->geometry();
+        QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
+
+        for (ListView *list : {form.ListView1, form.ListView2}) {
+            QCOMPARE(list->model()->columnCount(), 1);
+            QCOMPARE(list->columnWidth(0), 7000 / 15);
+        }
+        QCOMPARE(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
+        QCOMPARE(form.ListView2->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Result(s)"));
+    }
+
+    void skinFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("skinned");
+        QTest::newRow("a style sheet") << QStringLiteral("file") << true;
+        QTest::newRow("an empty file") << QStringLiteral("empty") << true;
+        QTest::newRow("a folder of that name") << QStringLiteral("folder") << false;
+    }
+
+    void skinFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, skinned);
+        const QByteArray sheet = "QLineEdit { border: 2px solid #123456; }\n";
+        if (kind == QLatin1String("file"))
+            writeFile(QStringLiteral("x/o.cjs"), sheet);
+        else if (kind == QLatin1String("empty"))
+            writeFile(QStringLiteral("x/o.cjs"), QByteArray());
+        else
+            QVERIFY(QDir(programDir()).mkpath(QStringLiteral("x/o.cjs")));
+
+        ScriptedDialogPort port;
+        Form1 form(port);
+        const QColor text1Base = form.Text1->palette().color(QPalette::Base);
+        LoadSkin(form);
+
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        const QColor expected = skinned ? face : QColor(Qt::white);
+        for (QWidget *w : std::initializer_list<QWidget *>{&form, form.Frame1, form.Option1, form.Option2,
+                                                           form.Check6})
+            QCOMPARE(background(w), expected);
+        // Buttons, text boxes and lists keep their colours.
+        QCOMPARE(form.PushButton1->palette().color(QPalette::Button), QColor(Qt::white));
+        QCOMPARE(form.Text1->palette().color(QPalette::Base), text1Base);
+        QCOMPARE(form.styleSheet(), kind == QLatin1String("file") ? QString::fromUtf8(sheet) : QString());
+    }
+
+    void pointerFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("the shipped hand") << QStringLiteral("shipped") << true;
+        QTest::newRow("not a picture") << QStringLiteral("broken") << false;
+    }
+
+    void pointerFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, loaded);
+        if (kind == QLatin1String("shipped"))
+            copyShipped(QStringLiteral("HAND-M.CUR"));
+        else if (kind == QLatin1String("broken"))
+            writeFile(QStringLiteral("HAND-M.CUR"), "not a cursor");
+
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.Form_Load();
+        QCOMPARE(form.hasMouseIcon(), loaded);
+        QCOMPARE(form.mousePointer(), 0); // only the picture is set
+        form.hoverPointer();
+        QCOMPARE(form.mousePointer(), 99);
+        if (loaded) {
+            QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+            QCOMPARE(form.cursor().pixmap().size(), QSize(32, 32));
+            QCOMPARE(form.cursor().hotSpot(), QPoint(12, 1)); // the fingertip
+        } else {
+            QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+
+    void shippedCompanions()
+    {
+        // The files the build puts beside the program all load.
+        SetProgramFolder(QCoreApplication::applicationDirPath());
+        WriteSetting(QStringLiteral("ShowAgain"), QStringLiteral("1"));
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.Form_Load();
+        QVERIFY(!form.styleSheet().isEmpty());
+        QCOMPARE(background(form.Frame1), QApplication::palette().color(QPalette::Button));
+        const QList<QSize> sizes = form.windowIcon().availableSizes();
+        for (int side : {32, 48, 128, 256})
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+        QVERIFY(form.hasMouseIcon());
+        QVERIFY(!form.splashWindow()->wasShown()); // ShowAgain is 1
+
+        // And the shipped splash picture shows when nothing is stored.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, programDir());
+        Splash splash;
+        splash.SplashShow();
+        QVERIFY(splash.wasShown());
+    }
+
+    void splashRunsBeforeTheColumnsWhileTheWindowIsHidden()
+    {
+        QImage picture(100, 60, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QDir(programDir()).mkpath(QStringLiteral("Splash"));
+        QVERIFY(picture.save(programDir() + QStringLiteral("/Splash/s.png")));
+        Splash::setShowSeconds(0.2);
+
+        ScriptedDialogPort port;
+        Form1 form(port);
+        bool seen = false;
+        QTimer::singleShot(50, &form, [&] {
+            seen = true;
+            QVERIFY(form.splashWindow() && form.splashWindow()->isVisible());
+            QVERIFY(!form.isVisible());
+            QCOMPARE(form.windowTitle(), QStringLiteral("Norvale"));
+            QVERIFY(form.ListView1->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+        });
+        form.Form_Load();
+        QVERIFY(seen);
+        QVERIFY(form.splashWindow()->wasShown());
+        QVERIFY(!form.splashWindow()->isVisible());
+        QCOMPARE(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
+    }
+
+    void homePageOnADrawOfSeven_data()
+    {
+        QTest::addColumn<double>("draw");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("0 gives 1") << 0.0 << false;
+        QTest::newRow("0.0599 gives 6") << 0.0599 << false;
+        QTest::newRow("0.06 gives 7") << 0.06 << true;
+        QTest::newRow("0.065 gives 7") << 0.065 << true;
+        QTest::newRow("0.06999 gives 7") << 0.06999 << true;
+        QTest::newRow("0.07 gives 8") << 0.07 << false;
+        QTest::newRow("0.7 gives 71") << 0.7 << false;
+        QTest::newRow("0.99999 gives 100") << 0.99999 << false;
+    }
+
+    void homePageOnADrawOfSeven()
+    {
+        QFETCH(double, draw);
+        QFETCH(bool, opened);
+        SetHomePageDraw([draw] { return draw; });
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.Form_Load();
+        QCOMPARE(port.shown.size(), opened ? 1 : 0);
+        if (opened) {
+            QCOMPARE(port.shown.first().kind, QStringLiteral("web"));
+            QCOMPARE(port.shown.first().text, QStringLiteral("https://www.kestrum.example/norvale"));
+        }
+    }
+
+    void closingEndsTheProgramAtOnce()
+    {
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.Form_Load();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ListView2->items().append(QStringLiteral("a result"));
+        form.close();
+        QCOMPARE(endings_, 1);
+        QVERIFY(port.shown.isEmpty()); // no question
+    }
+
+    void closingEndsTheProgramFromInsideAHandler()
+    {
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.Form_Load();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int endingsDuringTheBox = -1;
+        port.onMessage = [&](const QString &) {
+            form.close();
+            endingsDuringTheBox = endings_;
+        };
+        QTest::mouseClick(form.PushButton2, Qt::LeftButton); // "No files added."
+        QCOMPARE(endingsDuringTheBox, 1);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -5,9 +5,6 @@
 #include <QChar>
 #include <array>
 #include <cstring>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -70,14 +67,24 @@ LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
                     if (!foldSources_.contains(source))
                         foldSources_.append(source);
             referenceNonAscii_ = !foldSources_.isEmpty();
-            for (const QByteArray &source : std::as_const(foldSources_))
-                if (!foldLeads_.contains(source[0]))
-                    foldLeads_.append(source[0]);
         }
     }
 
     const size_t n = size_t(needle_.size());
+    plan_.needle = needle_.constData();
+    plan_.length = n;
+    plan_.matchCase = matchCase_;
+    if (referenceNonAscii_) {
+        QList<char> leads; // first bytes of the fold sources
+        for (const QByteArray &source : std::as_const(foldSources_))
+            if (!leads.contains(source[0]))
+                leads.append(source[0]);
+        plan_.leads = leads.size() <= 2 ? ScanPlan::Leads::Two : ScanPlan::Leads::AnyHigh;
+        plan_.lead1 = leads.value(0);
+        plan_.lead2 = leads.value(1, plan_.lead1);
+    }
     if (n) {
+        // Probe the two rarest bytes of the needle.
         auto rank = [&](size_t i) {
             const unsigned char c = static_cast<unsigned char>(needle_[qsizetype(i)]);
             int r = commonness(c);
@@ -85,22 +92,23 @@ LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
                 r += commonness(c ^ 0x20);
             return r;
         };
-        probe1_ = 0;
+        size_t first = 0;
         for (size_t i = 1; i < n; ++i)
-            if (rank(i) < rank(probe1_))
-                probe1_ = i;
-        probe2_ = probe1_ == n - 1 ? 0 : n - 1;
+            if (rank(i) < rank(first))
+                first = i;
+        size_t second = first == n - 1 ? 0 : n - 1;
         for (size_t i = 0; i < n; ++i)
-            if (i != probe1_ && rank(i) < rank(probe2_))
-                probe2_ = i;
+            if (i != first && rank(i) < rank(second))
+                second = i;
         if (n == 1)
-            probe2_ = probe1_;
-        auto setProbe = [&](size_t i, unsigned char &byte, unsigned char &orMask) {
+            second = first;
+        auto setProbe = [&](size_t i, size_t &offset, unsigned char &byte, unsigned char &orMask) {
+            offset = i;
             byte = static_cast<unsigned char>(needle_[qsizetype(i)]);
             orMask = (!matchCase_ && isAsciiLetter(byte)) ? 0x20 : 0;
         };
-        setProbe(probe1_, probe1Byte_, probe1Or_);
-        setProbe(probe2_, probe2Byte_, probe2Or_);
+        setProbe(first, plan_.probe1, plan_.probe1Byte, plan_.probe1Or);
+        setProbe(second, plan_.probe2, plan_.probe2Byte, plan_.probe2Or);
     }
 }
 
@@ -142,129 +150,29 @@ bool LineTest::holdsFoldSource(const char *p, size_t n) const
     return false;
 }
 
-bool LineTest::verifyAt(const char *p) const
-{
-    const size_t m = size_t(needle_.size());
-    if (matchCase_)
-        return std::memcmp(p, needle_.constData(), m) == 0;
-    for (size_t j = 0; j < m; ++j)
-        if (asciiLower(static_cast<unsigned char>(p[j])) != static_cast<unsigned char>(needle_[qsizetype(j)]))
-            return false;
-    return true;
-}
-
 const char *LineTest::nextCandidate(const char *p, const char *e) const
 {
     if (referenceEveryLine_)
         return p < e ? p : e;
-    const size_t m = size_t(needle_.size());
-    const bool highSpecial = referenceNonAscii_;
-    // Position i needs bytes up to i + max(m - 1, 1) for the probes and the
-    // line feed after a carriage return.
-    const size_t reach = m > 1 ? m - 1 : 1;
-#if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
-        bool found = false;
-        p = scanWide(p, e, found);
+    bool found = false;
+    if (haveScan32()) {
+        p = scanCandidates32(plan_, p, e, found);
         if (found)
             return p;
     }
-#endif
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    const __m128i b1 = _mm_set1_epi8(char(probe1Byte_)), o1 = _mm_set1_epi8(char(probe1Or_));
-    const __m128i b2 = _mm_set1_epi8(char(probe2Byte_)), o2 = _mm_set1_epi8(char(probe2Or_));
-    while (e - p >= ptrdiff_t(16 + reach)) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
-        unsigned special = unsigned(_mm_movemask_epi8(
-            _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(a, cr))));
-        if (highSpecial) {
-            if (foldLeads_.size() <= 2) {
-                special |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(foldLeads_.value(0)))));
-                special |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(foldLeads_.value(1, foldLeads_.value(0))))));
-            } else {
-                special |= unsigned(_mm_movemask_epi8(a));
-            }
-        }
-        unsigned hits = 0;
-        if (m) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + probe1_));
-            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + probe2_));
-            hits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, o1), b1),
-                                                            _mm_cmpeq_epi8(_mm_or_si128(y, o2), b2))));
-        }
-        unsigned all = special | hits;
-        while (all) {
-            const unsigned bit = unsigned(__builtin_ctz(all));
-            if ((special >> bit) & 1u)
-                return p + bit;
-            if (verifyAt(p + bit))
-                return p + bit;
-            all &= all - 1;
-        }
-        p += 16;
-    }
-#endif
+    p = scanCandidates16(plan_, p, e, found);
+    if (found)
+        return p;
+    const size_t m = plan_.length;
     for (; p < e; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '\r' && (p + 1 >= e || p[1] != '\n'))
             return p;
-        if (highSpecial && c >= 0x80 && (foldLeads_.size() > 2 || foldLeads_.contains(char(c))))
+        if (c >= 0x80 && (plan_.leads == ScanPlan::Leads::AnyHigh
+                          || (plan_.leads == ScanPlan::Leads::Two && (*p == plan_.lead1 || *p == plan_.lead2))))
             return p;
-        if (m && size_t(e - p) >= m && verifyAt(p))
+        if (m && size_t(e - p) >= m && needleAt(plan_, p))
             return p;
     }
     return e;
 }
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) const char *LineTest::scanWide(const char *p, const char *e, bool &found) const
-{
-    const size_t m = size_t(needle_.size());
-    const size_t reach = m > 1 ? m - 1 : 1;
-    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-    const __m256i b1 = _mm256_set1_epi8(char(probe1Byte_)), o1 = _mm256_set1_epi8(char(probe1Or_));
-    const __m256i b2 = _mm256_set1_epi8(char(probe2Byte_)), o2 = _mm256_set1_epi8(char(probe2Or_));
-    while (e - p >= ptrdiff_t(32 + reach)) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 1));
-        unsigned special = unsigned(_mm256_movemask_epi8(
-            _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(a, cr))));
-        if (referenceNonAscii_) {
-            if (foldLeads_.size() <= 2) {
-                special |= unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(foldLeads_.value(0)))));
-                special |= unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(foldLeads_.value(1, foldLeads_.value(0))))));
-            } else {
-                special |= unsigned(_mm256_movemask_epi8(a));
-            }
-        }
-        unsigned hits = 0;
-        if (m) {
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + probe1_));
-            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + probe2_));
-            hits = unsigned(_mm256_movemask_epi8(
-                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, o1), b1),
-                                 _mm256_cmpeq_epi8(_mm256_or_si256(y, o2), b2))));
-        }
-        unsigned all = special | hits;
-        while (all) {
-            const unsigned bit = unsigned(__builtin_ctz(all));
-            if (((special >> bit) & 1u) || verifyAt(p + bit)) {
-                found = true;
-                return p + bit;
-            }
-            all &= all - 1;
-        }
-        p += 32;
-    }
-    return p;
-}
-#else
-const char *LineTest::scanWide(const char *p, const char *, bool &found) const
-{
-    found = false;
-    return p;
-}
-#endif

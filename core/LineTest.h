@@ -1,4 +1,6 @@
 #pragma once
+#include "core/CandidateScan.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,6 +20,8 @@ public:
     enum class Keep { Containing, NotContaining, Nothing };
 
     LineTest(Keep keep, const QString &needle, bool matchCase);
+    LineTest(const LineTest &) = delete; // plan_ points into needle_
+    LineTest &operator=(const LineTest &) = delete;
 
     Keep keep() const { return keep_; }
     // True when no line can pass (keep nothing, or keep lines not containing "").
@@ -42,11 +46,7 @@ public:
 
 private:
     bool containsAsciiFolded(const char *p, size_t n) const;
-    bool verifyAt(const char *p) const;
     bool holdsFoldSource(const char *p, size_t n) const;
-    // The wide (32-byte) form of nextCandidate's main loop; returns where it
-    // stopped, which is a candidate or a point near e left to the caller.
-    const char *scanWide(const char *p, const char *e, bool &found) const;
 
     Keep keep_;
     QString needleText_;
@@ -55,9 +55,5 @@ private:
     bool referenceEveryLine_ = false; // the needle needs the reference test on every line
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
-    QList<char> foldLeads_;           // their first bytes
-    // Two probe offsets into the needle, chosen for rare bytes.
-    size_t probe1_ = 0, probe2_ = 0;
-    unsigned char probe1Byte_ = 0, probe2Byte_ = 0;
-    unsigned char probe1Or_ = 0, probe2Or_ = 0; // 0x20 folds an ASCII letter's case
+    ScanPlan plan_; // what nextCandidate looks for; points into needle_
 };

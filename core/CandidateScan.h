@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+
+// What the candidate scan of LineTest looks for: positions where the needle
+// may start (two probe bytes at fixed offsets agree, then the whole needle
+// is compared), carriage returns not followed by a line feed, and, when
+// such lines need a close look, bytes that begin a character folding onto
+// one of the needle's letters.
+struct ScanPlan {
+    const char *needle = nullptr; // ASCII-folded to lower case when !matchCase
+    size_t length = 0;
+    bool matchCase = true;
+    size_t probe1 = 0, probe2 = 0;
+    unsigned char probe1Byte = 0, probe2Byte = 0;
+    unsigned char probe1Or = 0, probe2Or = 0; // 0x20 folds an ASCII letter's case
+    enum class Leads { None, Two, AnyHigh } leads = Leads::None;
+    char lead1 = 0, lead2 = 0;
+};
+
+// Scan [p, e) in whole vectors of 16 or 32 bytes. Returns the first
+// candidate with found = true, or, with found = false, the point where fewer
+// than a vector's worth of bytes is left for the caller to finish.
+const char *scanCandidates16(const ScanPlan &plan, const char *p, const char *e, bool &found);
+const char *scanCandidates32(const ScanPlan &plan, const char *p, const char *e, bool &found);
+// True when the processor runs the 32-byte scan.
+bool haveScan32();
+// True when the needle starts at p (p has at least plan.length bytes).
+bool needleAt(const ScanPlan &plan, const char *p);

@@ -1,0 +1,57 @@
+#pragma once
+// The vector loop of the candidate scan, written once for any vector width.
+// Each including file supplies the vector operations (V) and is compiled for
+// the instruction set they need; everything here has internal linkage so
+// that no copy built for one instruction set is shared with another.
+#include "core/CandidateScan.h"
+
+#include <cstring>
+
+namespace {
+
+inline unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c | 0x20 : c; }
+
+inline bool verifyNeedle(const ScanPlan &plan, const char *p)
+{
+    if (plan.matchCase)
+        return std::memcmp(p, plan.needle, plan.length) == 0;
+    for (size_t j = 0; j < plan.length; ++j)
+        if (foldAscii(static_cast<unsigned char>(p[j])) != static_cast<unsigned char>(plan.needle[j]))
+            return false;
+    return true;
+}
+
+template <class V>
+const char *scanLoop(const ScanPlan &plan, const char *p, const char *e, bool &found)
+{
+    using R = typename V::Reg;
+    const size_t reach = plan.length > 1 ? plan.length - 1 : 1;
+    const R cr = V::splat('\r'), lf = V::splat('\n');
+    const R b1 = V::splat(char(plan.probe1Byte)), o1 = V::splat(char(plan.probe1Or));
+    const R b2 = V::splat(char(plan.probe2Byte)), o2 = V::splat(char(plan.probe2Or));
+    const R l1 = V::splat(plan.lead1), l2 = V::splat(plan.lead2);
+    found = false;
+    while (e - p >= ptrdiff_t(V::Width + reach)) {
+        const R a = V::load(p);
+        unsigned special = V::mask(V::andNot(V::eq(V::load(p + 1), lf), V::eq(a, cr)));
+        if (plan.leads == ScanPlan::Leads::Two)
+            special |= V::mask(V::eq(a, l1)) | V::mask(V::eq(a, l2));
+        else if (plan.leads == ScanPlan::Leads::AnyHigh)
+            special |= V::mask(a);
+        unsigned hits = 0;
+        if (plan.length)
+            hits = V::mask(V::both(V::eq(V::orr(V::load(p + plan.probe1), o1), b1),
+                                   V::eq(V::orr(V::load(p + plan.probe2), o2), b2)));
+        for (unsigned all = special | hits; all; all &= all - 1) {
+            const unsigned bit = unsigned(__builtin_ctz(all));
+            if (((special >> bit) & 1u) || verifyNeedle(plan, p + bit)) {
+                found = true;
+                return p + bit;
+            }
+        }
+        p += V::Width;
+    }
+    return p;
+}
+
+} // namespace

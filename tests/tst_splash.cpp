@@ -3,6 +3,7 @@
 #include "shell/ProgramFolder.h"
 #include "shell/SettingsStore.h"
 #include "shell/Splash.h"
+#include "support/IsolatedStart.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,10 +23,9 @@ class TestSplash : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> settingsDir_;
-    std::unique_ptr<QTemporaryDir> programDir_;
+    std::unique_ptr<IsolatedStart> start_;
 
-    QString programDir() const { return programDir_->path(); }
+    QString programDir() const { return start_->programDir(); }
 
     // A picture of the given size in the Splash folder beside the program.
     QString addPicture(const QString &name, int width, int height, QColor colour = QColor(30, 90, 120))
@@ -45,14 +45,10 @@ private slots:
     void init()
     {
         // Every case starts with nothing stored and an empty program folder.
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        programDir_ = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
-        SetProgramFolder(programDir());
-        Splash::setShowSeconds(0.05);
+        start_ = std::make_unique<IsolatedStart>();
     }
 
-    void cleanup() { SetProgramFolder(QString()); }
+    void cleanup() { start_.reset(); }
 
     void showAgainDecides_data()
     {

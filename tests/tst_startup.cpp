@@ -5,6 +5,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
+#include "support/IsolatedStart.h"
 #include "support/ScriptedDialogPort.h"
 
 #include <QApplication>
@@ -28,11 +29,10 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> settingsDir_;
-    std::unique_ptr<QTemporaryDir> programDir_;
+    std::unique_ptr<IsolatedStart> start_;
     int endings_ = 0;
 
-    QString programDir() const { return programDir_->path(); }
+    QString programDir() const { return start_->programDir(); }
 
     void writeFile(const QString &relative, const QByteArray &bytes)
     {
@@ -61,18 +61,14 @@ private slots:
 
     void init()
     {
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        programDir_ = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
-        SetProgramFolder(programDir());
-        Splash::setShowSeconds(0.05);
+        start_ = std::make_unique<IsolatedStart>();
         SetHomePageDraw([] { return 0.5; });
         endings_ = 0;
     }
 
     void cleanup()
     {
-        SetProgramFolder(QString());
+        start_.reset();
         SetHomePageDraw({});
     }
 

@@ -7,8 +7,10 @@
 #   4. two files are added through the real file dialog by typing their
 #      paths, then a typed name of no existing file; a text is typed,
 #      "Start Filtering" says "Done.";
-#   5. closing the window ends the process at once;
-#   6. the second start shows no splash.
+#   5. "Remove Results Containing X" narrows the results, and "Save Results
+#      As New Text File" writes them, each line ended by CR LF;
+#   6. closing the window ends the process at once;
+#   7. the second start shows no splash.
 # Message texts are read from the program's dialog transcript
 # (NORVALE_DIALOG_TRANSCRIPT), as X offers no way to read a label's text.
 #
@@ -171,6 +173,8 @@ MAIN_SIZE=536x588
 ADD_FILES=(136 147)       # PushButton1: 120, 2010, 3840 x 405
 START=(268 371)           # PushButton2: 120, 5370, 7800 x 405
 TEXT1=(200 252)           # Text1 in Frame1: 480 + 120, 600 + 3000, 6690 x 375
+SAVE=(136 533)            # PushButton4: 120, 7800, 3840 x 405
+REMOVE_CONTAINING=(136 567) # PushButton19: 120, 8310, 3855 x 405
 
 step "first start: the splash"
 "$program" & pid=$!
@@ -225,6 +229,31 @@ if [ -n "${NORVALE_SCREENSHOT:-}" ]; then
     import -window root -crop "$MAIN_SIZE+$(position_of "$main")" +repage "$NORVALE_SCREENSHOT"
     echo "screenshot: $NORVALE_SCREENSHOT"
 fi
+
+step "narrowing the results"
+click_at "$main" "${REMOVE_CONTAINING[@]}"
+wait_until 15 find_window Norvale not "$MAIN_SIZE" || fail "the removal prompt did not show"
+prompt=$found
+xdotool windowfocus --sync "$prompt"
+xdotool type --delay 15 "TART"
+xdotool key --clearmodifiers Return
+wait_until 10 gone "$prompt" || fail "the removal prompt did not close"
+
+step "saving the results"
+before=$(message_count)
+click_at "$main" "${SAVE[@]}"
+wait_until 15 has_window "Save" || fail "the save dialog did not show"
+dialog=$(windows_titled "Save" | head -n1)
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 15 "$work/saved results"
+xdotool key --clearmodifiers Return
+one_more() { [ "$(message_count)" -gt "$before" ]; }
+wait_until 20 one_more || fail "the save showed no message"
+[ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""
+answer_box "$main"
+od -c "$work/saved results" | head
+[ "$(cat "$work/saved results")" = "$(printf 'apple pie\r\napple juice\r')" ] \
+    || fail "the saved file does not hold the narrowed results with CR LF line ends"
 
 step "closing ends the process at once"
 close_window "$main"

@@ -1,12 +1,12 @@
 #pragma once
 #include "shell/ListModel.h"
 
-#include <QTreeView>
+#include <QTableView>
 
 // A list view of one column under a header, over its own ListModel. Rows have
-// one height and only the visible ones are drawn, so millions of entries
-// scroll freely.
-class ListView : public QTreeView {
+// one fixed height and only the visible ones are drawn, and the view keeps
+// no item of its own per row, so millions of entries fill and scroll freely.
+class ListView : public QTableView {
     Q_OBJECT
 public:
     explicit ListView(QWidget *parent = nullptr);
@@ -26,7 +26,10 @@ protected:
     // are welcome; anything else, or any drag while drops are off, is not.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void fitRowHeight(); // one row as high as a line of the view's font
+
     ListModel model_;
 };

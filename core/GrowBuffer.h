@@ -20,7 +20,8 @@ public:
     bool empty() const { return size_ == 0; }
 
     // Makes room for at least n bytes in all; throws std::bad_alloc when the
-    // system has no memory left.
+    // system has not that much memory left, so that the work is refused with
+    // a message instead of the program being killed when memory runs out.
     void reserve(size_t n);
     // Sets the size; new bytes are uninitialised.
     void resize(size_t n)
@@ -43,16 +44,27 @@ public:
             reserve(size_ + 1);
         data_[size_++] = c;
     }
-    // Keeps the first n bytes.
+    // Keeps the first n bytes; a large tail's memory goes back to the system.
     void truncate(size_t n)
     {
-        if (n < size_)
+        if (n < size_) {
+            if (size_ - n >= GiveBackFrom)
+                giveBack(n);
             size_ = n;
+        }
     }
     // Empties the buffer and gives its memory back.
     void release();
 
+    // Where the memory the system can still give comes from; tests set a
+    // small figure. The default reads MemAvailable from /proc/meminfo.
+    using AvailableMemory = size_t (*)();
+    static void setAvailableMemory(AvailableMemory probe);
+
 private:
+    static constexpr size_t GiveBackFrom = size_t(16) << 20;
+    void giveBack(size_t keep);
+
     char *data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;

@@ -1,5 +1,6 @@
 // "Start Filtering" as the user runs it: messages, the busy pointer, the
 // result list, and the error report with its continuation rules.
+#include "core/GrowBuffer.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
@@ -29,7 +30,11 @@ QStringList results(Form1 &f)
 class FilteringRunTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { FaultHook::clear(); }
+    void cleanup()
+    {
+        FaultHook::clear();
+        GrowBuffer::setAvailableMemory(nullptr);
+    }
     void emptySourceList();
     void runAsWindowOpens();
     void messagesAndPointer();
@@ -38,6 +43,7 @@ private slots:
     void missingFileSkippedAndDuplicatesKept();
     void secondRunReplacesResults();
     void pipeIsReportedAtLine112AndRunGoesOn();
+    void outOfMemoryIsReportedAndRunGoesOn();
     void errorReportText_data();
     void errorReportText();
     void continuation_data();
@@ -168,6 +174,32 @@ void FilteringRunTest::pipeIsReportedAtLine112AndRunGoesOn()
     QCOMPARE(msgs[2], Done);
     QCOMPARE(results(form), QStringList{"fine"});
     QCOMPARE(form.mousePointer(), 0);
+}
+
+// Results that would not fit in the memory left are refused with a report,
+// the file adds nothing, and the run goes on; the program is not killed.
+void FilteringRunTest::outOfMemoryIsReportedAndRunGoesOn()
+{
+    TempFiles dir;
+    const QString big = dir.path() + "/big.log";
+    QFile f(big);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (qint64 at = 1 << 20; at <= qint64(100) << 20; at += 1 << 20) { // sparse: NUL lines of 1 MiB
+        QVERIFY(f.seek(at));
+        QCOMPARE(f.write("\n"), 1);
+    }
+    f.close();
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.ListView1->items().append(big);
+    form.ListView1->items().append(dir.write("small.txt", "fine\n"));
+    GrowBuffer::setAvailableMemory([] { return size_t(0); });
+    form.PushButton2_Click();
+    const QStringList msgs = port.messages();
+    QCOMPARE(msgs.size(), 2);
+    QCOMPARE(msgs[0], QStringLiteral("Out of memory") + Report112Tail);
+    QCOMPARE(msgs[1], Done);
+    QCOMPARE(results(form), QStringList{"fine"});
 }
 
 void FilteringRunTest::errorReportText_data()

@@ -15,10 +15,14 @@ fi
 out=$dir/out.txt
 
 now() { date +%s.%N; }
+# Each timing starts with the previous output gone and written back, so no
+# tool pays for another's dirty pages.
+settle() { rm -f "$out"; sync; }
 # Wall time of a command, its output sent to a file (rg stops early when
 # writing to /dev/null).
 timed() {
   local t0 t1
+  settle
   t0=$(now)
   "$@" > "$out" 2>/dev/null || true
   t1=$(now)
@@ -37,6 +41,7 @@ for corpus in lf crlf utf16; do
     for cas in cs ci; do
       n=$needle
       [ "$cas" = ci ] && n=$(echo "$needle" | tr 'A-Z' 'a-z')
+      settle
       t0=$(now)
       read -r _ results kept peak < <("$bin/bench_filter" "$file" "$mode" "$n" "$cas")
       t1=$(now)

@@ -103,6 +103,8 @@ QIcon LoadProductIcon()
 
 std::optional<QCursor> LoadCursorFile(const QString &path)
 {
+    if (!QFileInfo(path).isFile()) // a pipe or device would block the start
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

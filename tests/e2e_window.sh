@@ -25,7 +25,7 @@ program=$(readlink -f "${1:?usage: e2e_window.sh path-to-norvale}")
 # files live in a folder of the build tree, out of reach of anything that
 # tidies /tmp while the test runs.
 if [ -z "${NORVALE_E2E_DISPLAY:-}" ]; then
-    own_tmp=$(mktemp -d "$(dirname "$program")/../e2e_window.XXXXXX" 2>/dev/null || mktemp -d)
+    own_tmp=$(readlink -f "$(mktemp -d "$(dirname "$program")/../e2e_window.XXXXXX" 2>/dev/null || mktemp -d)")
     status=0
     TMPDIR=$own_tmp NORVALE_E2E_DISPLAY=1 \
         xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$program" || status=$?

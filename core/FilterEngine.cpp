@@ -108,11 +108,16 @@ void FilterEngine::passAll(const char *b, const char *e)
 
 void FilterEngine::line(const char *p, size_t n)
 {
-    if (std::memchr(p, '\r', n)) {
+    if (n && p[n - 1] == '\r') // the carriage return of a CR LF pair
+        --n;
+    if (const char *cr = static_cast<const char *>(std::memchr(p, '\r', n))) {
         scratch_.truncate(0);
-        for (size_t i = 0; i < n; ++i)
-            if (p[i] != '\r')
-                scratch_.push(p[i]);
+        const char *e = p + n, *from = p;
+        for (; cr; cr = static_cast<const char *>(std::memchr(from, '\r', size_t(e - from)))) {
+            scratch_.append(from, size_t(cr - from));
+            from = cr + 1;
+        }
+        scratch_.append(from, size_t(e - from));
         p = scratch_.data();
         n = scratch_.size();
     }

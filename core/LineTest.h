@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <array>
 #include <cstddef>
 
 // The test a filtering run puts to each line, prepared once per run.

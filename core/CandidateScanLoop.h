@@ -33,14 +33,17 @@ const char *scanLoop(const ScanPlan &plan, const char *p, const char *e, bool &f
     found = false;
     while (e - p >= ptrdiff_t(V::Width + reach)) {
         const R a = V::load(p);
-        unsigned special = V::mask(V::andNot(V::eq(V::load(p + 1), lf), V::eq(a, cr)));
+        // A carriage return counts unless a line feed follows it; the byte
+        // after the vector's last one is looked at on its own.
+        const unsigned lfAfter = V::mask(V::eq(a, lf)) >> 1 | (unsigned(p[V::Width] == '\n') << (V::Width - 1));
+        unsigned special = V::mask(V::eq(a, cr)) & ~lfAfter;
         if (plan.leads == ScanPlan::Leads::Two)
             special |= V::mask(V::eq(a, l1)) | V::mask(V::eq(a, l2));
         else if (plan.leads == ScanPlan::Leads::AnyHigh)
             special |= V::mask(a);
         unsigned hits = 0;
         if (plan.length)
-            hits = V::mask(V::both(V::eq(V::orr(V::load(p + plan.probe1), o1), b1),
+            hits = V::mask(V::both(V::eq(V::orr(plan.probe1 ? V::load(p + plan.probe1) : a, o1), b1),
                                    V::eq(V::orr(V::load(p + plan.probe2), o2), b2)));
         for (unsigned all = special | hits; all; all &= all - 1) {
             const unsigned bit = unsigned(__builtin_ctz(all));

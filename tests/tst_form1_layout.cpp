@@ -151,6 +151,22 @@ private slots:
         }
     }
 
+    // Tab and Shift+Tab leave a list for the next control, whatever it holds.
+    void tabLeavesTheLists()
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        for (int i = 0; i < 3; ++i)
+            form_->ListView1->items().append(QStringLiteral("entry %1").arg(i));
+        form_->ListView1->setFocus();
+        form_->ListView1->setCurrentIndex(form_->ListView1->model()->index(0, 0));
+        QTest::keyClick(form_->ListView1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->PushButton1);
+        form_->ListView2->setFocus();
+        QTest::keyClick(form_->ListView2, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), form_->Text2);
+    }
+
     void looks()
     {
         for (QWidget *w : std::initializer_list<QWidget *>{form_->Frame1, form_->Option1, form_->Option2,

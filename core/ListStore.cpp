@@ -25,18 +25,6 @@ void ListStore::append(const QString &text)
     pushEnd();
 }
 
-void ListStore::appendWithoutCR(const char *p, size_t n)
-{
-    const char *end = p + n;
-    while (p < end) {
-        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
-        const char *stop = cr ? cr : end;
-        arena_.append(p, size_t(stop - p));
-        p = cr ? cr + 1 : end;
-    }
-    pushEnd();
-}
-
 void ListStore::removeAt(qsizetype position)
 {
     checkPosition(position);

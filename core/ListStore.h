@@ -42,8 +42,6 @@ public:
         arena_.append(p, n);
         pushEnd();
     }
-    // Appends p[0..n) without its carriage returns (bytes 0x0D).
-    void appendWithoutCR(const char *p, size_t n);
 
     // Removes the entry at a 1-based position; throws ListPositionError outside 1..count().
     void removeAt(qsizetype position);

@@ -5,7 +5,7 @@
 #include "core/ListStore.h"
 #include "core/SourceError.h"
 #include "shell/DialogPort.h"
-#include "shell/RunFeedback.h"
+#include "shell/WorkFeedback.h"
 #include "shell/StepTrap.h"
 
 #include <QCheckBox>
@@ -90,7 +90,7 @@ void filterFiles(StepTrap &trap, Form1 &form, const RunOptions &o, bool matchCas
                                       : LineTest(LineTest::Keep::Nothing, QString(), matchCase);
     FilterEngine engine(test, results.store());
     SourceReader reader;
-    RunFeedback feedback(&form, QStringLiteral("Norvale"));
+    WorkFeedback feedback(&form, QStringLiteral("Norvale"), WorkFeedback::Input::Held);
     const qsizetype n = sources.count();
     QString path;
     for (qsizetype i = 1; i <= n; ++i) {

@@ -6,8 +6,7 @@
 #include "core/ResultWriter.h"
 #include "core/SourceReader.h"
 #include "shell/DialogPort.h"
-#include "shell/RunFeedback.h"
-#include "shell/SaveFeedback.h"
+#include "shell/WorkFeedback.h"
 #include "shell/StepTrap.h"
 
 #include <QFileInfo>
@@ -42,7 +41,7 @@ void removeResults(Form1 &form, const QString &handler, const QString &prompt, P
             } publish{results, store.count()};
             // The list does not change while it is scanned, so the window
             // may repaint it; user input waits until the pass is over.
-            RunFeedback feedback(&form, applicationTitle());
+            WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Held);
             const QString label = QStringLiteral("Checking the results");
             auto progress = [&](qsizetype done, qsizetype total) {
                 feedback.tick(double(done) / double(total), label);
@@ -86,12 +85,12 @@ bool writeResults(Form1 &form, StepTrap &trap, const QString &path)
     if (!trap.step(132, [&] { list = form.ListView2->items().snapshot(); }))
         return false;
     const qsizetype n = list->count();
-    SaveFeedback feedback(&form, applicationTitle(),
-                          QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()));
+    WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Accepted);
+    const QString label = QStringLiteral("Saving %1").arg(QFileInfo(path).fileName());
     qsizetype next = 0;
     while (next < n) {
-        trap.step(134, [&] { feedback.pump(double(next) / double(n)); });
-        if (!trap.step(136, [&] { next = writer.writeSome(*list, next, SaveFeedback::IntervalMs); }))
+        trap.step(134, [&] { feedback.tick(double(next) / double(n), label); });
+        if (!trap.step(136, [&] { next = writer.writeSome(*list, next, WorkFeedback::IntervalMs); }))
             return false;
         if (!trap.step(138, [] {}))
             return false;

@@ -36,8 +36,6 @@ void ListStoreTest::operations()
     QCOMPARE(s.count(), 3);
     QCOMPARE(s.text(2), QString());
     QCOMPARE(s.text(3), QStringLiteral("one"));
-    s.appendWithoutCR("a\rb\r", 4);
-    QCOMPARE(s.text(4), QStringLiteral("ab"));
     s.truncate(1);
     QCOMPARE(s.count(), 1);
     QCOMPARE(s.text(1), QStringLiteral("one"));

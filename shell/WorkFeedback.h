@@ -8,16 +8,20 @@
 class QProgressDialog;
 class QWidget;
 
-// Keeps the window painted during work that accepts no input (the filtering
-// run, pruning): every few tens of milliseconds it lets pending events run,
-// except user input, which waits until the work is over. Past one second it
-// shows a progress window.
-class RunFeedback {
+// Keeps the window painted during long work: every few tens of milliseconds
+// it lets pending events run, and past one second it shows a progress
+// window. Work that accepts no input (the filtering run, pruning) holds user
+// input back until it is over; a save lets it through, so the window stays
+// usable and another handler may run inside the save.
+class WorkFeedback {
 public:
-    RunFeedback(QWidget *window, QString title);
-    ~RunFeedback();
+    enum class Input { Held, Accepted };
 
-    // Called from inside the work, as often as is cheap. `fraction` is 0..1.
+    WorkFeedback(QWidget *window, QString title, Input input);
+    ~WorkFeedback();
+
+    // Called from inside the work, as often as is cheap; the first call and
+    // then one every IntervalMs let events run. `fraction` is 0..1.
     // `beforePaint` runs before events are let through (e.g. to tell a list
     // model of the rows added meanwhile).
     void tick(double fraction, const QString &label, const std::function<void()> &beforePaint = {});
@@ -30,6 +34,7 @@ public:
 private:
     QWidget *window_;
     QString title_;
+    Input input_;
     QElapsedTimer started_, lastPump_;
     std::unique_ptr<QProgressDialog> dialog_;
 };

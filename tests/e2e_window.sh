@@ -21,14 +21,16 @@ set -euo pipefail
 
 program=$(readlink -f "${1:?usage: e2e_window.sh path-to-norvale}")
 
-# Run again inside a virtual display of our own. Its authority file and our
+# Run again inside a virtual display of our own, which must not reset when
+# the program, its only client, ends between the two starts (a client that
+# connects during a reset is turned away). Its authority file and our
 # files live in a folder of the build tree, out of reach of anything that
 # tidies /tmp while the test runs.
 if [ -z "${NORVALE_E2E_DISPLAY:-}" ]; then
     own_tmp=$(readlink -f "$(mktemp -d "$(dirname "$program")/../e2e_window.XXXXXX" 2>/dev/null || mktemp -d)")
     status=0
     TMPDIR=$own_tmp NORVALE_E2E_DISPLAY=1 \
-        xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$program" || status=$?
+        xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -noreset" bash "$0" "$program" || status=$?
     rm -rf "$own_tmp"
     exit "$status"
 fi
@@ -134,6 +136,17 @@ answer_box() {
     wait_until 10 gone "$box" || fail "the message box did not close"
 }
 
+# Types `text` into the file dialog titled `title` and confirms it with Return.
+answer_dialog() {
+    local title=$1 text=$2 dialog
+    wait_until 15 has_window "$title" || fail "the dialog \"$title\" did not show"
+    dialog=$(windows_titled "$title" | head -n1)
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 15 "$text"
+    xdotool key --clearmodifiers Return
+    wait_until 10 gone "$dialog" || fail "the dialog \"$title\" did not take \"$text\""
+}
+
 # Asks the window to close, as the window manager's close box does.
 close_window() {
     /usr/bin/env python3 - "$1" <<'PY'
@@ -197,23 +210,13 @@ wait_until 10 transcript_has "No files added." || fail "no \"No files added.\" m
 answer_box "$main"
 
 step "adding two files through the file dialog"
+open_title="Add File(s) - Hold Ctrl to select multiple files"
 click_at "$main" "${ADD_FILES[@]}"
-dialog_title="Add File(s) - Hold Ctrl to select multiple files"
-wait_until 15 has_window "$dialog_title" || fail "the open dialog did not show"
-dialog=$(windows_titled "$dialog_title" | head -n1)
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 15 "\"$work/data/alpha.txt\" \"$work/data/beta.txt\""
-xdotool key --clearmodifiers Return
-wait_until 10 gone "$dialog" || fail "the open dialog did not close"
+answer_dialog "$open_title" "\"$work/data/alpha.txt\" \"$work/data/beta.txt\""
 
 step "a single typed name that names no file is taken as it is"
 click_at "$main" "${ADD_FILES[@]}"
-wait_until 15 has_window "$dialog_title" || fail "the open dialog did not show again"
-dialog=$(windows_titled "$dialog_title" | head -n1)
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 15 "$work/data/typed only.txt"
-xdotool key --clearmodifiers Return
-wait_until 10 gone "$dialog" || fail "the open dialog refused a typed name"
+answer_dialog "$open_title" "$work/data/typed only.txt"
 
 step "filtering"
 click_at "$main" "${TEXT1[@]}"
@@ -242,11 +245,7 @@ wait_until 10 gone "$prompt" || fail "the removal prompt did not close"
 step "saving the results"
 before=$(message_count)
 click_at "$main" "${SAVE[@]}"
-wait_until 15 has_window "Save" || fail "the save dialog did not show"
-dialog=$(windows_titled "Save" | head -n1)
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 15 "$work/saved results"
-xdotool key --clearmodifiers Return
+answer_dialog "Save" "$work/saved results"
 one_more() { [ "$(message_count)" -gt "$before" ]; }
 wait_until 20 one_more || fail "the save showed no message"
 [ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""

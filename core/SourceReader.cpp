@@ -1,10 +1,10 @@
 #include "core/SourceReader.h"
 
+#include "core/LocalFileName.h"
 #include "core/SourceError.h"
 #include "core/TextDecoders.h"
 #include "core/Wtf8.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -83,7 +83,7 @@ bool FileExists(const QString &path)
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return false;
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::stat(LocalFileName::encode(path).constData(), &st) == 0;
 }
 
 SourceReader::SourceReader(size_t blockSize) { setBlockSize(blockSize); }
@@ -97,7 +97,7 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     FileHandle file;
     // Non-blocking open, so that a pipe without a writer cannot hang us
     // before the type check below refuses it.
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    file.fd = ::open(LocalFileName::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0)
         throw SourceError(QStringLiteral("Cannot open %1: %2").arg(path, systemError(errno)));
     struct stat st;

@@ -1,6 +1,6 @@
 #include "sources/IsBadFileName.h"
 
-#include <QFile>
+#include "core/LocalFileName.h"
 
 #include <sys/stat.h>
 
@@ -8,9 +8,9 @@ bool IsBadFileName(const QString &path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = LocalFileName::encode(path);
     // A name that does not come back the same would query another file.
-    if (QFile::decodeName(encoded) != path)
+    if (LocalFileName::decode(encoded) != path)
         return true;
     struct stat st;
     return ::lstat(encoded.constData(), &st) != 0;

@@ -4,39 +4,12 @@
 #include "shell/DialogPort.h"
 #include "shell/StepTrap.h"
 #include "sources/IsBadFileName.h"
+#include "sources/PickSplitter.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 namespace {
-
 const QString Handler = QStringLiteral("PushButton1_Click");
-
-// The dialog answers a list of full paths. The picks are cut the way the
-// handler walks them: part 0 is the folder they have in common, the other
-// parts the rest of each path below it (for picks from one folder, the
-// bare names). One pick stays whole in part 0.
-QStringList splitPicks(const QStringList &picks)
-{
-    if (picks.size() < 2)
-        return picks;
-    QString folder = QFileInfo(picks.first()).path();
-    const auto holdsAll = [&](const QString &f) {
-        const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
-        for (const QString &p : picks)
-            if (!p.startsWith(prefix))
-                return false;
-        return true;
-    };
-    while (!holdsAll(folder) && folder != QLatin1String("/") && folder != QLatin1String("."))
-        folder = QFileInfo(folder).path();
-    QStringList parts{folder};
-    const qsizetype cut = folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1;
-    for (const QString &p : picks)
-        parts << (p.startsWith(folder) ? p.mid(cut) : p);
-    return parts;
-}
-
 } // namespace
 
 void Form1::PushButton1_Click()
@@ -61,7 +34,7 @@ void Form1::PushButton1_Click()
     trap.step(110, [&] { picks = port_.openFiles(title, filter); });
     if (trap.value(112, false, [&] { return picks.isEmpty(); }))
         return;
-    trap.step(114, [&] { parts = splitPicks(picks); });
+    trap.step(114, [&] { parts = SplitPicks(picks); });
     if (trap.value(116, true, [&] { return parts.size() - 1 == 0; })) {
         // One pick is taken as the dialog gave it, untested.
         trap.step(118, [&] { path = partAt(0); });

@@ -2,7 +2,7 @@
 #include "shell/Form1.h"
 
 #include "core/SourceReader.h"
-#include "shell/ProgramFolder.h"
+#include "sources/ProgramFolder.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 

@@ -1,7 +1,7 @@
 #include "shell/Splash.h"
 
 #include "core/SourceReader.h"
-#include "shell/ProgramFolder.h"
+#include "sources/ProgramFolder.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 

@@ -2,7 +2,7 @@
 
 #include "shell/DialogPort.h"
 #include "shell/Form1.h"
-#include "shell/ProgramFolder.h"
+#include "sources/ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QFile>

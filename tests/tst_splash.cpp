@@ -1,6 +1,6 @@
 // The splash window: when it shows, what it shows, where, for how long, and
 // what the tick box stores.
-#include "shell/ProgramFolder.h"
+#include "sources/ProgramFolder.h"
 #include "shell/SettingsStore.h"
 #include "shell/Splash.h"
 #include "support/IsolatedStart.h"

@@ -1,7 +1,7 @@
 // Start-up and shut-down of the main window, with and without the optional
 // files beside the program.
 #include "shell/Form1.h"
-#include "shell/ProgramFolder.h"
+#include "sources/ProgramFolder.h"
 #include "shell/SettingsStore.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"

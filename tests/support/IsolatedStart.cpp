@@ -1,6 +1,6 @@
 #include "support/IsolatedStart.h"
 
-#include "shell/ProgramFolder.h"
+#include "sources/ProgramFolder.h"
 #include "shell/Splash.h"
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "shell/ProgramFolder.h"
+#include "sources/ProgramFolder.h"
 
 #include <QCoreApplication>
 

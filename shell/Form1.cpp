@@ -228,6 +228,9 @@ void Form1::wireHandlers()
     connect(PushButton19, &QPushButton::clicked, this, &Form1::PushButton19_Click);
     connect(PushButton20, &QPushButton::clicked, this, &Form1::PushButton20_Click);
     connect(ListView1, &QAbstractItemView::doubleClicked, this, &Form1::ListView1_DblClick);
+    ListView1->setDropHandlers(
+        [this](const QMimeData *data, Qt::DropAction &effect) { ListView1_OLEDragOver(data, effect); },
+        [this](const QMimeData *data) { ListView1_OLEDragDrop(data); });
 }
 
 void Form1::setMousePointer(int value)

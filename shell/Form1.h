@@ -13,6 +13,7 @@ class Splash;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QRadioButton;
 
@@ -55,6 +56,10 @@ public:
 
     // Source list events.
     void ListView1_DblClick();
+    // A drag over the source list: refused (effect set to Qt::IgnoreAction)
+    // unless it carries files.
+    void ListView1_OLEDragOver(const QMimeData *data, Qt::DropAction &effect);
+    void ListView1_OLEDragDrop(const QMimeData *data);
 
     // Pointer feedback: hover over a button, reset over the rest.
     void hoverPointer();

@@ -1,7 +1,63 @@
-// The source list's other intake and editing: folders, samples, clearing, removal.
+// The source list's own editing: files and folders dropped on it, removal
+// by double-click, and its "Clear List" button.
 #include "shell/Form1.h"
 
-void Form1::PushButton3_Click() {}
-void Form1::PushButton6_Click() {}
-void Form1::PushButton8_Click() {}
-void Form1::ListView1_DblClick() {}
+#include "core/ListStore.h"
+#include "shell/DialogPort.h"
+#include "shell/FolderWalkFeedback.h"
+#include "shell/StepTrap.h"
+#include "sources/DroppedItems.h"
+#include "sources/FolderWalk.h"
+
+void Form1::ListView1_OLEDragOver(const QMimeData *data, Qt::DropAction &effect)
+{
+    if (DroppedPaths(data).isEmpty())
+        effect = Qt::IgnoreAction;
+}
+
+// Each dropped item in turn: a folder's whole tree (every file but those
+// whose name begins with "~"), anything else as it is. A drop shows nothing,
+// except which folders of a dropped tree could not be read.
+void Form1::ListView1_OLEDragDrop(const QMimeData *data)
+{
+    ListModel &sources = ListView1->items();
+    QStringList unread;
+    for (const QString &path : DroppedPaths(data)) {
+        try {
+            if (!IsFolderToWalk(path)) {
+                sources.append(path);
+                continue;
+            }
+            FolderWalk walk(path + QLatin1Char('/'));
+            ListStore batch;
+            RunFolderWalk(this, walk, [&](const FolderWalk::Folder &f) {
+                for (const QString &name : f.files)
+                    if (!name.startsWith(QLatin1Char('~')))
+                        batch.append(f.path + name);
+            });
+            sources.appendAll(batch);
+            if (!walk.failures().isEmpty())
+                unread << walk.failureSummary();
+        } catch (...) {
+            // Out of memory, most likely: this item is lost, the others still come in.
+            unread << path + QStringLiteral(" could not be added: ") + StepTrap::describe(std::current_exception());
+        }
+    }
+    if (!unread.isEmpty())
+        showMessage(port_, unread.join(QStringLiteral("\r\r")));
+}
+
+void Form1::ListView1_DblClick()
+{
+    try {
+        ListView1->items().removeAt(ListView1->selectedPosition());
+    } catch (...) {
+        // No entry selected: nothing to remove, nothing to say.
+    }
+}
+
+void Form1::PushButton6_Click()
+{
+    StepTrap trap(port_, QStringLiteral("PushButton6_Click"));
+    trap.step(100, [&] { ListView1->items().clear(); });
+}

@@ -33,6 +33,23 @@ void ListModel::append(const QString &text)
     endInsertRows();
 }
 
+void ListModel::appendAll(const ListStore &batch)
+{
+    sync();
+    const qsizetype n = batch.count();
+    if (n == 0)
+        return;
+    detach();
+    beginInsertRows(QModelIndex(), int(qMin<qsizetype>(shown_, INT_MAX - 1)),
+                    int(qMin<qsizetype>(shown_ + n - 1, INT_MAX - 1)));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArrayView b = batch.bytes(i);
+        store_->appendBytes(b.data(), size_t(b.size()));
+    }
+    shown_ = store_->count();
+    endInsertRows();
+}
+
 void ListModel::removeAt(qsizetype position)
 {
     sync();

@@ -31,6 +31,8 @@ public:
     qsizetype count() const { return store_->count(); }
     QString text(qsizetype position) const { return store_->text(position); }
     void append(const QString &text);
+    // Appends every entry of `batch`, in order, as one insertion.
+    void appendAll(const ListStore &batch);
     void removeAt(qsizetype position);
     void clear();
 

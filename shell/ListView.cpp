@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QMimeData>
 
+#include <memory>
+
 ListView::ListView(QWidget *parent) : QTableView(parent)
 {
     setModel(&model_);
@@ -46,16 +48,24 @@ qsizetype ListView::selectedPosition() const
     return rows.first().row() + 1;
 }
 
-namespace {
-bool carriesFiles(const QDropEvent *event)
+void ListView::setDropHandlers(DragOverHandler over, DropHandler drop)
 {
-    return event->mimeData() && event->mimeData()->hasUrls();
+    dragOver_ = std::move(over);
+    drop_ = std::move(drop);
 }
-} // namespace
+
+bool ListView::welcomes(QDropEvent *event) const
+{
+    if (!acceptDrops() || !dragOver_ || !drop_)
+        return false;
+    Qt::DropAction effect = event->proposedAction();
+    dragOver_(event->mimeData(), effect);
+    return effect != Qt::IgnoreAction;
+}
 
 void ListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (acceptDrops() && carriesFiles(event))
+    if (welcomes(event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -63,8 +73,24 @@ void ListView::dragEnterEvent(QDragEnterEvent *event)
 
 void ListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (acceptDrops() && carriesFiles(event))
+    if (welcomes(event))
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+void ListView::dropEvent(QDropEvent *event)
+{
+    if (!welcomes(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits until the drop returns; a dropped folder tree
+    // may take long to walk, so the handler runs once it has, on a copy of
+    // the addresses it carries (nothing else of it is read).
+    auto copy = std::make_shared<QMimeData>();
+    copy->setUrls(event->mimeData()->urls());
+    QMetaObject::invokeMethod(
+        this, [this, copy] { drop_(copy.get()); }, Qt::QueuedConnection);
 }

@@ -3,6 +3,10 @@
 
 #include <QTableView>
 
+#include <functional>
+
+class QMimeData;
+
 // A list view of one column under a header, over its own ListModel. Rows have
 // one fixed height and only the visible ones are drawn, and the view keeps
 // no item of its own per row, so millions of entries fill and scroll freely.
@@ -21,15 +25,27 @@ public:
     // Adds the one column heading (the list has no heading before).
     void addColumn(const QString &heading) { model_.setHeading(heading); }
 
+    // Drags over the list and drops onto it go to the window's handlers
+    // rather than to the view. While drops are accepted (setAcceptDrops),
+    // `over` decides for each movement: it leaves the proposed action, or
+    // sets Qt::IgnoreAction to refuse. `drop` receives the dropped data.
+    // Without handlers every drag is refused.
+    using DragOverHandler = std::function<void(const QMimeData *, Qt::DropAction &)>;
+    using DropHandler = std::function<void(const QMimeData *)>;
+    void setDropHandlers(DragOverHandler over, DropHandler drop);
+
 protected:
-    // With drops accepted (setAcceptDrops), files dragged from the desktop
-    // are welcome; anything else, or any drag while drops are off, is not.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void fitRowHeight(); // one row as high as a line of the view's font
+    bool welcomes(QDropEvent *event) const;
+
+    DragOverHandler dragOver_;
+    DropHandler drop_;
 
     ListModel model_;
 };

@@ -20,7 +20,6 @@ void WorkFeedback::tick(double fraction, const QString &label, const std::functi
         dialog_ = std::make_unique<QProgressDialog>(window_);
         dialog_->setWindowTitle(title_);
         dialog_->setCancelButton(nullptr);
-        dialog_->setRange(0, 1000);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
@@ -31,7 +30,12 @@ void WorkFeedback::tick(double fraction, const QString &label, const std::functi
     }
     if (dialog_) {
         dialog_->setLabelText(label);
-        dialog_->setValue(int(qBound(0.0, fraction, 1.0) * 1000));
+        if (fraction < 0) {
+            dialog_->setRange(0, 0);
+        } else {
+            dialog_->setRange(0, 1000);
+            dialog_->setValue(int(qBound(0.0, fraction, 1.0) * 1000));
+        }
     }
     if (beforePaint)
         beforePaint();

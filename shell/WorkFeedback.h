@@ -21,7 +21,8 @@ public:
     ~WorkFeedback();
 
     // Called from inside the work, as often as is cheap; the first call and
-    // then one every IntervalMs let events run. `fraction` is 0..1.
+    // then one every IntervalMs let events run. `fraction` is 0..1, or
+    // below 0 for work whose end cannot be told (the window shows it busy).
     // `beforePaint` runs before events are let through (e.g. to tell a list
     // model of the rows added meanwhile).
     void tick(double fraction, const QString &label, const std::function<void()> &beforePaint = {});

@@ -1,0 +1,15 @@
+#include "shell/FolderWalkFeedback.h"
+
+#include "shell/DialogPort.h"
+#include "shell/WorkFeedback.h"
+
+void RunFolderWalk(QWidget *window, FolderWalk &walk,
+                   const std::function<void(const FolderWalk::Folder &)> &folder)
+{
+    WorkFeedback feedback(window, applicationTitle(), WorkFeedback::Input::Accepted);
+    walk.run(folder, [&](const FolderWalk::Progress &p) {
+        feedback.tick(-1, QStringLiteral("Looking through folders: %1 walked, %2 files found")
+                              .arg(p.foldersWalked)
+                              .arg(p.filesFound));
+    });
+}

@@ -1,0 +1,78 @@
+// "Add All Text File(s) In Folder": every file of a folder tree whose name
+// has the extension the user types.
+#include "shell/Form1.h"
+
+#include "core/ListStore.h"
+#include "shell/DialogPort.h"
+#include "shell/FolderWalkFeedback.h"
+#include "shell/StepTrap.h"
+#include "sources/FileNamePattern.h"
+#include "sources/FolderWalk.h"
+
+namespace {
+const QString Handler = QStringLiteral("PushButton3_Click");
+} // namespace
+
+void Form1::PushButton3_Click()
+{
+    StepTrap trap(port_, Handler);
+    QString extension, chosen, rootItem;
+    QList<FolderWalk::Folder> folders; // the folder list, each with the files the walk found in it
+
+    trap.step(100, [&] {
+        extension = port_.inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for "
+                                                  "all txt files, doc for all doc files, etc.)"),
+                                   applicationTitle(), QStringLiteral("txt"));
+    });
+    if (trap.value(102, false, [&] { return extension.isEmpty(); }))
+        return;
+    trap.step(104, [&] { chosen = port_.browseForFolder(QStringLiteral("Please select folder:")); });
+    if (trap.value(106, false, [&] { return chosen.isEmpty(); }))
+        return;
+    trap.step(108, [&] { setMousePointer(PointerBusy); });
+    trap.step(110, [&] { rootItem = chosen + QLatin1Char('/'); });
+    // The walk lets events run; the folders it could not read are reported
+    // here, once, and the files of all the others still come in.
+    trap.step(112, [&] {
+        if (rootItem.isEmpty())
+            return;
+        FolderWalk walk(rootItem);
+        RunFolderWalk(this, walk, [&](const FolderWalk::Folder &f) { folders.append(f); });
+        if (!walk.failures().isEmpty())
+            throw StepError(walk.failureSummary());
+    });
+
+    const QString pattern = QStringLiteral("*.") + extension; // as typed: ".txt" gives "*..txt"
+    ListModel &sources = ListView1->items();
+    // Lines 116 to the second 128 for one folder; false when the handler
+    // goes on at 130.
+    const auto addFolder = [&](const FolderWalk::Folder &f) {
+        QString folder;
+        QStringList names;
+        ListStore batch; // the folder's paths, handed to the list in one append
+        trap.step(116, [&] { folder = f.path.chopped(1); });
+        trap.step(118, [&] {
+            for (const QString &name : f.files)
+                if (MatchesFileNamePattern(name, pattern))
+                    names.append(name);
+        });
+        for (const QString &name : std::as_const(names)) {
+            if (!trap.value(122, false, [&] { return name.startsWith(QLatin1Char('~')); })) {
+                QString path;
+                trap.step(124, [&] { path = folder + QLatin1Char('/') + name; });
+                // Joining the root folder "/" and a name doubles the separator.
+                trap.step(126, [&] {
+                    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+                    batch.append(path);
+                });
+            }
+            if (!trap.step(128, [] {}))
+                break;
+        }
+        return trap.step(128, [&] { sources.appendAll(batch); });
+    };
+    for (const FolderWalk::Folder &f : std::as_const(folders))
+        if (!addFolder(f))
+            break;
+    trap.step(130, [&] { setMousePointer(PointerDefault); });
+}

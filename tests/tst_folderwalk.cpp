@@ -1,0 +1,234 @@
+// The intake routines below the window: the breadth-first folder walk, the
+// listing of one folder, name patterns, display order, dropped addresses
+// and file names that are not UTF-8. Real folder trees in temporary folders.
+#include "core/ListStore.h"
+#include "core/LocalFileName.h"
+#include "core/SourceReader.h"
+#include "sources/DisplayOrder.h"
+#include "sources/DroppedItems.h"
+#include "sources/FileNamePattern.h"
+#include "sources/FolderListing.h"
+#include "sources/FolderWalk.h"
+#include "support/TempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// Every file the walk finds, as paths below `root` ("a/b.txt"), in walk order.
+QStringList walkFiles(const QString &root, QList<FolderWalk::Failure> *failures = nullptr,
+                      const std::function<void(const FolderWalk::Progress &)> &tick = {})
+{
+    FolderWalk walk(root + QLatin1Char('/'));
+    QStringList out;
+    walk.run(
+        [&](const FolderWalk::Folder &f) {
+            for (const QString &name : f.files)
+                out << (f.path + name).mid(root.size() + 1);
+        },
+        tick);
+    if (failures)
+        *failures = walk.failures();
+    return out;
+}
+
+void touch(TempFiles &t, const QStringList &names)
+{
+    for (const QString &n : names)
+        t.write(n, "x\n");
+}
+} // namespace
+
+class FolderWalkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void breadthFirstLevelByLevel()
+    {
+        TempFiles t;
+        touch(t, {"a/a1/a2/deep.txt", "b/b1/b1.txt", "a/a1/a1.txt", "b/b.txt", "a/a.txt", "top.txt",
+                  "~f/tilde-folder.txt", ".hidden/h.txt", "a/.hidden/h.txt", ".dotfile"});
+        QCOMPARE(walkFiles(t.path()),
+                 QStringList({".dotfile", "top.txt", "~f/tilde-folder.txt", "a/a.txt", "b/b.txt", "a/a1/a1.txt",
+                              "b/b1/b1.txt", "a/a1/a2/deep.txt"}));
+    }
+
+    void linksAreFollowedOncePerRealFolder()
+    {
+        TempFiles t;
+        touch(t, {"real/r.txt", "real/sub/s.txt", "plain.txt"});
+        const QByteArray root = QFile::encodeName(t.path());
+        QCOMPARE(::symlink(root.constData(), (root + "/real/sub/loop").constData()), 0);
+        QCOMPARE(::symlink((root + "/real").constData(), (root + "/second").constData()), 0);
+        QCOMPARE(::symlink((root + "/plain.txt").constData(), (root + "/link.txt").constData()), 0);
+        QCOMPARE(::symlink("/nowhere/at/all", (root + "/dangling.txt").constData()), 0);
+        QCOMPARE(::mkfifo((root + "/pipe.txt").constData(), 0600), 0);
+        QCOMPARE(walkFiles(t.path()),
+                 QStringList({"link.txt", "plain.txt", "real/r.txt", "real/sub/s.txt"}));
+    }
+
+    void aFolderThatGoesAwayDoesNotEndTheWalk()
+    {
+        TempFiles t;
+        touch(t, {"a/a.txt", "b/b.txt", "c/c.txt"});
+        QList<FolderWalk::Failure> failures;
+        bool removed = false;
+        const QStringList files = walkFiles(t.path(), &failures, [&](const FolderWalk::Progress &p) {
+            if (p.foldersWalked == 1 && !removed) // the root is listed, b is queued
+                removed = QDir(t.path() + QStringLiteral("/b")).removeRecursively();
+        });
+        QVERIFY(removed);
+        QCOMPARE(files, QStringList({"a/a.txt", "c/c.txt"}));
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().folder, t.path() + QStringLiteral("/b/"));
+        FolderWalk walk(t.path() + QStringLiteral("/b/"));
+        walk.run([](const FolderWalk::Folder &) {});
+        QCOMPARE(walk.failureSummary(), QStringLiteral("1 folder could not be read, so its files were not added:\r")
+                                            + t.path() + QStringLiteral("/b/ (No such file or directory)"));
+    }
+
+    // Root reads every folder, so as root the walk runs in a child process
+    // that has become an unprivileged user.
+    void aFolderWithoutAccess()
+    {
+        TempFiles t;
+        touch(t, {"locked/l.txt", "open/o.txt"});
+        const QByteArray root = QFile::encodeName(t.path());
+        QCOMPARE(::chmod(root.constData(), 0755), 0);
+        QCOMPARE(::chmod((root + "/locked").constData(), 0), 0);
+        auto walkAndTell = [&] {
+            QList<FolderWalk::Failure> failures;
+            const QStringList files = walkFiles(t.path(), &failures);
+            return (files.join(u'|') + u'\n' + (failures.size() == 1 ? failures.first().reason : QString())).toUtf8();
+        };
+        QByteArray told;
+        if (::geteuid() != 0) {
+            told = walkAndTell();
+        } else {
+            int pipeFds[2];
+            QCOMPARE(::pipe(pipeFds), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(pipeFds[0]);
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(3);
+                const QByteArray out = walkAndTell();
+                const bool written = ::write(pipeFds[1], out.constData(), size_t(out.size())) == out.size();
+                ::_exit(written ? 0 : 4);
+            }
+            ::close(pipeFds[1]);
+            char buf[4096];
+            for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+                told.append(buf, n);
+            ::close(pipeFds[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            QCOMPARE(status, 0);
+        }
+        ::chmod((root + "/locked").constData(), 0700);
+        QCOMPARE(told, QByteArray("open/o.txt\nPermission denied"));
+    }
+
+    void namesThatAreNotUtf8()
+    {
+        TempFiles t;
+        const QByteArray bytes = QFile::encodeName(t.path()) + "/caf\xe9 \xff\xfe.txt";
+        const int fd = ::open(bytes.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "latin\n", 6), 6);
+        ::close(fd);
+        const QStringList files = walkFiles(t.path());
+        QCOMPARE(files.size(), 1);
+        const QString path = t.path() + QLatin1Char('/') + files.first();
+        QCOMPARE(LocalFileName::encode(path), bytes);
+        ListStore store; // the list keeps the name whole
+        store.append(path);
+        QCOMPARE(store.text(1), path);
+        QCOMPARE(ReadWholeFile(store.text(1)), QStringLiteral("latin\n"));
+        // A drop spells the same name with percent escapes.
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+        QCOMPARE(DroppedPaths(&data), QStringList{path});
+        ::unlink(bytes.constData()); // a name the temporary folder's clean-up cannot spell
+    }
+
+    void fileNamePatterns_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("extension") << "a.txt" << "*.txt" << true;
+        QTest::newRow("letter case") << "A.TxT" << "*.tXt" << true;
+        QTest::newRow("non-ASCII case") << "ÉTÉ.TXT" << "été.*" << true;
+        QTest::newRow("longer extension") << "a.txtx" << "*.txt" << false;
+        QTest::newRow("two extensions") << "a.txt.bak" << "*.txt" << false;
+        QTest::newRow("star dot star, no dot") << "README" << "*.*" << true;
+        QTest::newRow("star dot star") << "a.b.c" << "*.*" << true;
+        QTest::newRow("leading dot typed") << "a.txt" << "*..txt" << false;
+        QTest::newRow("leading dot typed, two dots") << "a..txt" << "*..txt" << true;
+        QTest::newRow("question mark") << "ab.log" << "?b.log" << true;
+        QTest::newRow("question mark wants one") << "b.log" << "?b.log" << false;
+        QTest::newRow("star takes the last dot") << "a.b.log" << "*.log" << true;
+        QTest::newRow("literal question mark in a name") << "what?.txt" << "*.txt" << true;
+    }
+
+    void fileNamePatterns()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        QCOMPARE(MatchesFileNamePattern(name, pattern), matches);
+    }
+
+    void displayOrder()
+    {
+        QStringList names{"log.10", "b", "log.2", "Log.1", "a", "B"};
+        SortForDisplay(names);
+        QCOMPARE(names, QStringList({"a", "B", "b", "Log.1", "log.2", "log.10"}));
+    }
+
+    void listFilesOfOneFolder()
+    {
+        TempFiles t;
+        touch(t, {"Samples/b.TXT", "Samples/.hidden", "Samples/~a.txt", "Samples/sub/inner.txt"});
+        QCOMPARE(ListFiles(t.path() + QStringLiteral("/Samples"), QStringLiteral("*.*")),
+                 QStringList({".hidden", "~a.txt", "b.TXT"}));
+        QCOMPARE(ListFiles(t.path() + QStringLiteral("/Samples/"), QStringLiteral("*.txt")),
+                 QStringList({"~a.txt", "b.TXT"}));
+        QCOMPARE(ListFiles(t.path() + QStringLiteral("/missing"), QStringLiteral("*.*")), QStringList());
+    }
+
+    void droppedData_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("files") << "files" << QStringList({"/tmp/a b.txt", "/tmp/ü.log"});
+        QTest::newRow("text only") << "text" << QStringList();
+        QTest::newRow("web address") << "web" << QStringList();
+    }
+
+    void droppedData()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, paths);
+        QMimeData data;
+        if (kind == QLatin1String("files"))
+            data.setUrls({QUrl::fromLocalFile(paths.at(0)), QUrl(QStringLiteral("https://example.com/x")),
+                          QUrl::fromLocalFile(paths.at(1))});
+        else if (kind == QLatin1String("web"))
+            data.setUrls({QUrl(QStringLiteral("https://example.com/x.txt"))});
+        else
+            data.setText(QStringLiteral("/tmp/a.txt"));
+        QCOMPARE(DroppedPaths(&data), paths);
+    }
+};
+
+QTEST_GUILESS_MAIN(FolderWalkTest)
+#include "tst_folderwalk.moc"

@@ -1,0 +1,354 @@
+// The source list's intake and editing in the window: "Add All Text File(s)
+// In Folder", drops, double-click removal, "Clear List" and the samples.
+// Real folder trees; the dialogs and the desktop are scripted.
+#include "core/ListStore.h"
+#include "core/SourceReader.h"
+#include "shell/ErrorReport.h"
+#include "shell/Form1.h"
+#include "shell/StepTrap.h"
+#include "sources/ProgramFolder.h"
+#include "support/IsolatedStart.h"
+#include "support/ScriptedDialogPort.h"
+#include "support/TempFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+QStringList entries(const ListModel &list)
+{
+    QStringList out;
+    for (qsizetype i = 1; i <= list.count(); ++i)
+        out << list.text(i);
+    return out;
+}
+
+QStringList under(const QString &root, const QStringList &relative)
+{
+    QStringList out;
+    for (const QString &r : relative)
+        out << root + QLatin1Char('/') + r;
+    return out;
+}
+
+// Drops `data` on the source list as a drag from the desktop would; true
+// when the list took the drop.
+bool dropOn(Form1 &form, QMimeData *data)
+{
+    QWidget *target = form.ListView1->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+QMimeData *fileDrag(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data->setUrls(urls);
+    return data;
+}
+
+const QString Prompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
+} // namespace
+
+class SourceListTest : public QObject {
+    Q_OBJECT
+
+    ScriptedDialogPort port_;
+    std::unique_ptr<Form1> form_;
+    std::unique_ptr<TempFiles> tree_;
+
+    QStringList sources() const { return entries(form_->ListView1->items()); }
+
+    // A folder tree that shows every rule of the walk.
+    QString makeTree()
+    {
+        for (const char *name : {"a.txt", "~a.txt", "b.doc", "B.TXT", "x~y.txt", "x..txt", "noext", ".h.txt",
+                                 "s/c.txt", "s/deeper/d.txt", "~t/e.txt", ".hidden/f.txt", "s/.hidden/g.txt"})
+            tree_->write(QStringLiteral("t/") + QLatin1String(name), "line\n");
+        return tree_->path() + QStringLiteral("/t");
+    }
+
+    // Clicks "Add All Text File(s) In Folder" with these answers.
+    void addFolder(const QString &extension, const QString &folder)
+    {
+        port_.inputs.enqueue(extension);
+        port_.folderPicks.enqueue(folder);
+        form_->PushButton3_Click();
+    }
+
+private slots:
+    void init()
+    {
+        port_ = ScriptedDialogPort();
+        form_ = std::make_unique<Form1>(port_);
+        tree_ = std::make_unique<TempFiles>();
+    }
+    void cleanup() { FaultHook::clear(); }
+
+    void extensionPromptAndCancel_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("no extension") << QString() << QStringList{"input"};
+        QTest::newRow("no folder") << QStringLiteral("txt") << QStringList{"input", "folder"};
+    }
+
+    void extensionPromptAndCancel()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QStringList, kinds);
+        form_->ListView1->items().append(QStringLiteral("/kept.txt"));
+        addFolder(extension, QString());
+        QStringList shown;
+        for (const auto &s : std::as_const(port_.shown))
+            shown << s.kind;
+        QCOMPARE(shown, kinds);
+        QCOMPARE(port_.shown.at(0).text, Prompt);
+        QCOMPARE(port_.shown.at(0).title, QStringLiteral("Norvale"));
+        QCOMPARE(port_.shown.at(0).extra, QStringLiteral("txt"));
+        if (kinds.size() > 1)
+            QCOMPARE(port_.shown.at(1).text, QStringLiteral("Please select folder:"));
+        QCOMPARE(sources(), QStringList{"/kept.txt"});
+        QCOMPARE(form_->mousePointer(), 0);
+    }
+
+    void extensionRules_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("txt, any letter case")
+            << "txt" << QStringList{".h.txt", "a.txt", "B.TXT", "x..txt", "x~y.txt", "~t/e.txt", "s/c.txt", "s/deeper/d.txt"};
+        QTest::newRow("upper case") << "TXT" << QStringList{".h.txt", "a.txt", "B.TXT", "x..txt", "x~y.txt", "~t/e.txt",
+                                                            "s/c.txt", "s/deeper/d.txt"};
+        QTest::newRow("everything") << "*" << QStringList{".h.txt", "a.txt", "b.doc", "B.TXT", "noext", "x..txt",
+                                                          "x~y.txt", "~t/e.txt", "s/c.txt", "s/deeper/d.txt"};
+        QTest::newRow("leading dot kept") << ".txt" << QStringList{"x..txt"};
+        QTest::newRow("no match") << "pdf" << QStringList{};
+    }
+
+    void extensionRules()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QStringList, expected);
+        const QString root = makeTree();
+        form_->ListView1->items().append(QStringLiteral("/first.txt"));
+        addFolder(extension, root);
+        QCOMPARE(sources(), QStringList{"/first.txt"} + under(root, expected));
+        QVERIFY(port_.messages().isEmpty());
+        QCOMPARE(form_->mousePointer(), 0);
+        // Twice: every file again.
+        addFolder(extension, root);
+        QCOMPARE(sources(), QStringList{"/first.txt"} + under(root, expected) + under(root, expected));
+    }
+
+    // The browser gives the root folder "/" with its separator; joining it
+    // doubles the separator, which the button repairs and a drop keeps.
+    void aFolderGivenWithItsSeparator()
+    {
+        const QString root = tree_->path() + QStringLiteral("/r");
+        tree_->write(QStringLiteral("r/a.txt"), "x\n");
+        tree_->write(QStringLiteral("r/s/b.txt"), "x\n");
+        addFolder(QStringLiteral("txt"), root + QLatin1Char('/'));
+        QCOMPARE(sources(), under(root, {"a.txt", "s/b.txt"}));
+        form_->PushButton6_Click();
+        std::unique_ptr<QMimeData> drag(fileDrag({root + QLatin1Char('/')}));
+        QVERIFY(dropOn(*form_, drag.get()));
+        QTRY_COMPARE(sources(), under(root, {"/a.txt", "/s/b.txt"}));
+    }
+
+    void unreadableFoldersAreReportedOnce()
+    {
+        for (const char *name : {"w/a/a.txt", "w/b/b.txt", "w/c/c.txt", "w/d/d.txt"})
+            tree_->write(QLatin1String(name), "x\n");
+        const QString root = tree_->path() + QStringLiteral("/w");
+        // The first time the walk lets events run, the root is listed and
+        // its subfolders are queued: two of them go.
+        QMetaObject::invokeMethod(
+            form_.get(),
+            [&] {
+                QDir(root + QStringLiteral("/b")).removeRecursively();
+                QDir(root + QStringLiteral("/c")).removeRecursively();
+            },
+            Qt::QueuedConnection);
+        addFolder(QStringLiteral("txt"), root);
+        QCOMPARE(sources(), under(root, {"a/a.txt", "d/d.txt"}));
+        QCOMPARE(port_.messages(),
+                 QStringList{handlerErrorMessage(
+                     procedureText(QStringLiteral("PushButton3_Click")), 112,
+                     QStringLiteral("2 folders could not be read, so their files were not added:\r%1/b/ (No such "
+                                    "file or directory)\r%1/c/ (No such file or directory)")
+                         .arg(root))});
+        QCOMPARE(form_->mousePointer(), 0);
+    }
+
+    // While a walk lets events run, the user may clear the list and drop
+    // more: each runs at once, and the walk's files follow what they left.
+    void intakeWhileAWalkRuns()
+    {
+        const QString root = makeTree();
+        const QString other = tree_->write(QStringLiteral("other.log"), "x\n");
+        form_->ListView1->items().append(QStringLiteral("/before.txt"));
+        std::unique_ptr<QMimeData> drag(fileDrag({other, root + QStringLiteral("/s")}));
+        QMetaObject::invokeMethod(
+            form_.get(),
+            [&] {
+                form_->PushButton6_Click();
+                form_->ListView1_OLEDragDrop(drag.get());
+            },
+            Qt::QueuedConnection);
+        addFolder(QStringLiteral("doc"), root);
+        QTRY_COMPARE(sources(), QStringList{other} + under(root, {"s/c.txt", "s/deeper/d.txt", "b.doc"}));
+    }
+
+    void aFailingAppendSkipsOneName()
+    {
+        const QString root = makeTree();
+        FaultHook::failAt(QStringLiteral("PushButton3_Click"), 126, 1);
+        addFolder(QStringLiteral("doc"), root);
+        QCOMPARE(sources(), QStringList());
+        QCOMPARE(port_.messages().size(), 1);
+        QVERIFY(port_.messages().first().contains(QStringLiteral("PushButton3_Click at line 126")));
+        addFolder(QStringLiteral("doc"), root);
+        QCOMPARE(sources(), under(root, {"b.doc"}));
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList s{"s/c.txt", "s/deeper/d.txt"};
+        QTest::newRow("files in the drop's order") << QStringList{"x..txt", "a.txt", "b.doc"}
+                                                   << QStringList{"x..txt", "a.txt", "b.doc"};
+        QTest::newRow("a folder, every extension") << QStringList{"s"} << s;
+        QTest::newRow("two folders") << QStringList{"s", "~t"} << s + QStringList{"~t/e.txt"};
+        QTest::newRow("files and folders mixed")
+            << QStringList{"a.txt", "s", "noext"} << QStringList{"a.txt"} + s + QStringList{"noext"};
+        QTest::newRow("a hidden folder is one entry") << QStringList{".hidden"} << QStringList{".hidden"};
+        QTest::newRow("a missing path as it is") << QStringList{"gone.txt"} << QStringList{"gone.txt"};
+        QTest::newRow("a file twice") << QStringList{"a.txt", "a.txt"} << QStringList{"a.txt", "a.txt"};
+    }
+
+    void drops()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, expected);
+        const QString root = makeTree();
+        form_->ListView1->items().append(QStringLiteral("/first.txt"));
+        std::unique_ptr<QMimeData> drag(fileDrag(under(root, dropped)));
+        QVERIFY(dropOn(*form_, drag.get()));
+        QTRY_COMPARE(sources(), QStringList{"/first.txt"} + under(root, expected));
+        QVERIFY(port_.messages().isEmpty());
+        QCOMPARE(form_->mousePointer(), 0);
+    }
+
+    void dragsWithoutFilesAreRefused()
+    {
+        QMimeData text;
+        text.setText(QStringLiteral("/tmp/a.txt"));
+        QVERIFY(!dropOn(*form_, &text));
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.com/a.txt"))});
+        QVERIFY(!dropOn(*form_, &web));
+        QCoreApplication::processEvents();
+        QCOMPARE(sources(), QStringList());
+    }
+
+    void doubleClickRemovesTheSelectedEntry()
+    {
+        ListModel &list = form_->ListView1->items();
+        for (const char *e : {"/1", "/2", "/3"})
+            list.append(QLatin1String(e));
+        form_->ListView1_DblClick(); // nothing selected
+        QCOMPARE(sources(), QStringList({"/1", "/2", "/3"}));
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        const QRect row = form_->ListView1->visualRect(list.index(1));
+        QTest::mouseClick(form_->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(form_->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QCOMPARE(sources(), QStringList({"/1", "/3"}));
+    }
+
+    void clearListEmptiesOnlyTheSources()
+    {
+        form_->PushButton6_Click(); // empty: nothing to say
+        form_->ListView1->items().append(QStringLiteral("/a"));
+        form_->ListView2->items().append(QStringLiteral("result"));
+        form_->PushButton6_Click();
+        QCOMPARE(sources(), QStringList());
+        QCOMPARE(entries(form_->ListView2->items()), QStringList{"result"});
+        QVERIFY(port_.shown.isEmpty());
+    }
+
+    void samples_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::addColumn<int>("answer"); // 0 No, 1 Yes, 2 the question fails
+        QTest::newRow("yes") << true << 1;
+        QTest::newRow("no") << true << 0;
+        QTest::newRow("the question fails: opened as for yes") << true << 2;
+        QTest::newRow("no folder, yes") << false << 1;
+    }
+
+    void samples()
+    {
+        QFETCH(bool, folderThere);
+        QFETCH(int, answer);
+        IsolatedStart start;
+        const QString samples = start.programDir() + QStringLiteral("/Samples");
+        if (folderThere) {
+            for (const char *name : {"b.log", ".hidden", "~a.txt", "sub/inner.txt"}) {
+                const QString path = samples + QLatin1Char('/') + QLatin1String(name);
+                QDir().mkpath(QFileInfo(path).path());
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        }
+        if (answer == 2)
+            FaultHook::failAt(QStringLiteral("PushButton8_Click"), 106, 1);
+        else
+            port_.answers.enqueue(answer ? DialogPort::Answer::Yes : DialogPort::Answer::No);
+        form_->ListView1->items().append(QStringLiteral("/first.txt"));
+        form_->PushButton8_Click();
+        const QStringList added = folderThere ? under(samples, {".hidden", "~a.txt", "b.log"}) : QStringList();
+        QCOMPARE(sources(), QStringList{"/first.txt"} + added);
+        const QString question = QStringLiteral(
+            "Would you like this software to open the folder where these sample files are stored (so that you "
+            "can view them before working with them)?");
+        QCOMPARE(port_.shown.last().kind, answer ? QStringLiteral("openFolder") : QStringLiteral("message"));
+        if (answer)
+            QCOMPARE(port_.shown.last().text, samples + QLatin1Char('/'));
+        if (answer != 2) {
+            QCOMPARE(port_.messages(), QStringList{question});
+            QCOMPARE(port_.shown.first().extra, QStringLiteral("YesNo/None"));
+        }
+        QCOMPARE(form_->mousePointer(), 0);
+    }
+
+    // The samples that ship beside the program read as their makers wrote them.
+    void shippedSamples()
+    {
+        SetProgramFolder(QString());
+        port_.answers.enqueue(DialogPort::Answer::No);
+        form_->PushButton8_Click();
+        const QString folder = ProgramFolder() + QStringLiteral("/Samples");
+        QCOMPARE(sources(), under(folder, {"access.log", "app.log", "contacts-1252.txt", "notes-crlf.txt", "orders.csv",
+                                           "windows-utf16.txt"}));
+        QVERIFY(ReadWholeFile(folder + QStringLiteral("/contacts-1252.txt")).contains(QStringLiteral("José Núñez")));
+        QVERIFY(ReadWholeFile(folder + QStringLiteral("/windows-utf16.txt")).contains(QStringLiteral("Zürich")));
+    }
+};
+
+QTEST_MAIN(SourceListTest)
+#include "tst_sourcelist.moc"

@@ -6,29 +6,17 @@
 // INFO ~50 %, DEBUG ~40 %, WARN ~5 %, ERROR ~5 %; "segfault" in ~0.01 %.
 //
 // usage: gencorpus <folder> <size in MiB>
+#include "BenchText.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-struct Rng { // xorshift64*: the same corpus on every machine
-    uint64_t s = 0x9E3779B97F4A7C15ull;
-    uint64_t next()
-    {
-        s ^= s >> 12;
-        s ^= s << 25;
-        s ^= s >> 27;
-        return s * 2685821657736338717ull;
-    }
-    unsigned below(unsigned n) { return unsigned(next() % n); }
-};
-
-const char *const Words[] = {"request", "served", "cache", "miss", "hit", "user", "session", "opened", "closed",
-                             "queue", "worker", "started", "stopped", "latency", "bytes", "retry", "timeout",
-                             "connection", "pool", "handler", "route", "payload", "checksum", "flush", "disk",
-                             "thread", "lock", "acquired", "released", "config", "reload", "upstream", "token"};
-const char *const Components[] = {"http", "db", "auth", "scheduler", "storage", "api", "net", "billing"};
+using BenchText::Components;
+using BenchText::Rng;
+using BenchText::Words;
 const char *const Foreign[] = {"caf\xC3\xA9", "Gr\xC3\xB6\xC3\x9F" "e", "\xC3\xA9t\xC3\xA9", "na\xC3\xAFve",
                                "\xE6\x97\xA5\xE6\x9C\xAC", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
                                "\xE2\x82\xAC" "42", "se\xC3\xB1or"};
@@ -104,7 +92,7 @@ int main(int argc, char **argv)
         std::perror("gencorpus");
         return 1;
     }
-    Rng rng;
+    Rng rng(0x9E3779B97F4A7C15ull);
     uint64_t written = 0, lines = 0, u16bytes = 2, u16lines = 0;
     std::fwrite("\xFF\xFE", 1, 2, u16);
     std::string buf;

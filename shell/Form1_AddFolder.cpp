@@ -44,12 +44,13 @@ void Form1::PushButton3_Click()
 
     const QString pattern = QStringLiteral("*.") + extension; // as typed: ".txt" gives "*..txt"
     ListModel &sources = ListView1->items();
+    ListStore batch; // the paths formed so far; each folder's go to the list in one append
     // Lines 116 to the second 128 for one folder; false when the handler
     // goes on at 130.
     const auto addFolder = [&](const FolderWalk::Folder &f) {
         QString folder;
         QStringList names;
-        ListStore batch; // the folder's paths, handed to the list in one append
+        const qsizetype first = batch.count();
         trap.step(116, [&] { folder = f.path.chopped(1); });
         trap.step(118, [&] {
             for (const QString &name : f.files)
@@ -62,14 +63,15 @@ void Form1::PushButton3_Click()
                 trap.step(124, [&] { path = folder + QLatin1Char('/') + name; });
                 // Joining the root folder "/" and a name doubles the separator.
                 trap.step(126, [&] {
-                    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+                    if (path.contains(QStringLiteral("//")))
+                        path.replace(QStringLiteral("//"), QStringLiteral("/"));
                     batch.append(path);
                 });
             }
             if (!trap.step(128, [] {}))
                 break;
         }
-        return trap.step(128, [&] { sources.appendAll(batch); });
+        return trap.step(128, [&] { sources.appendAll(batch, first); });
     };
     for (const FolderWalk::Folder &f : std::as_const(folders))
         if (!addFolder(f))

@@ -33,16 +33,16 @@ void ListModel::append(const QString &text)
     endInsertRows();
 }
 
-void ListModel::appendAll(const ListStore &batch)
+void ListModel::appendAll(const ListStore &batch, qsizetype from)
 {
     sync();
-    const qsizetype n = batch.count();
-    if (n == 0)
+    const qsizetype n = batch.count() - from;
+    if (n <= 0)
         return;
     detach();
     beginInsertRows(QModelIndex(), int(qMin<qsizetype>(shown_, INT_MAX - 1)),
                     int(qMin<qsizetype>(shown_ + n - 1, INT_MAX - 1)));
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = from; i < batch.count(); ++i) {
         const QByteArrayView b = batch.bytes(i);
         store_->appendBytes(b.data(), size_t(b.size()));
     }

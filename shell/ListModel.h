@@ -31,8 +31,9 @@ public:
     qsizetype count() const { return store_->count(); }
     QString text(qsizetype position) const { return store_->text(position); }
     void append(const QString &text);
-    // Appends every entry of `batch`, in order, as one insertion.
-    void appendAll(const ListStore &batch);
+    // Appends the entries of `batch` from the 0-based index `from` on, in
+    // order, as one insertion.
+    void appendAll(const ListStore &batch, qsizetype from = 0);
     void removeAt(qsizetype position);
     void clear();
 

@@ -1,0 +1,124 @@
+// Runs, in the real window drawn offscreen, what a user runs: "Add All Text
+// File(s) In Folder" with the extension typed and the folder chosen, and
+// with --filter then "Start Filtering" over that list, keeping the lines
+// that contain the needle, match case ticked. The dialogs answer at once.
+//
+// usage: bench_walk [--list <file>] <folder> [extension]
+//          prints: seconds files
+//        bench_walk --filter [--list <file>] <folder> <needle>
+//          prints: seconds results add_seconds files
+// <folder> is the chosen folder, without a trailing "/"; the extension is
+// what the user types ("*" by default, every file). In --filter mode the
+// walk takes every file, `seconds` is the filtering run alone and
+// add_seconds the adding of the folder before it.
+// --list writes the source list to <file>, one path per line, after the
+// timing, so other tools can be given the same files.
+#include "core/ListStore.h"
+#include "core/LocalFileName.h"
+#include "shell/DialogPort.h"
+#include "shell/Form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// Answers the folder walk's two questions; every message goes to stderr
+// unless it is the run's "Done.".
+class BenchPort : public DialogPort {
+public:
+    QString extension, folder;
+    Answer messageBox(const QString &text, Buttons, Icon, const QString &) override
+    {
+        if (text != QLatin1String("Done."))
+            std::fprintf(stderr, "bench_walk: %s\n", qPrintable(text));
+        return Answer::No;
+    }
+    QString inputBox(const QString &, const QString &, const QString &) override { return extension; }
+    QStringList openFiles(const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &) override { return {}; }
+    QString browseForFolder(const QString &) override { return folder; }
+    void openFolder(const QString &) override {}
+    void openWebAddress(const QString &) override {}
+};
+
+bool writeList(const char *file, const ListStore &sources)
+{
+    FILE *out = std::fopen(file, "wb");
+    if (!out) {
+        std::perror(file);
+        return false;
+    }
+    for (qsizetype i = 1; i <= sources.count(); ++i) {
+        const QByteArray bytes = LocalFileName::encode(sources.text(i));
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        std::fputc('\n', out);
+    }
+    if (std::fclose(out) != 0) {
+        std::perror(file);
+        return false;
+    }
+    return true;
+}
+
+int usage(const char *self)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--list <file>] <folder> [extension]\n"
+                 "       %s --filter [--list <file>] <folder> <needle>\n",
+                 self, self);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bool filter = false;
+    const char *listFile = nullptr;
+    int a = 1;
+    for (; a < argc && argv[a][0] == '-' && argv[a][1] == '-'; ++a) {
+        if (std::strcmp(argv[a], "--filter") == 0)
+            filter = true;
+        else if (std::strcmp(argv[a], "--list") == 0 && a + 1 < argc)
+            listFile = argv[++a];
+        else
+            return usage(argv[0]);
+    }
+    if (a >= argc || (filter && a + 1 >= argc))
+        return usage(argv[0]);
+
+    BenchPort port;
+    port.folder = LocalFileName::decode(argv[a]);
+    port.extension = !filter && a + 1 < argc ? QString::fromUtf8(argv[a + 1]) : QStringLiteral("*");
+    Form1 form(port);
+    QElapsedTimer t;
+    t.start();
+    form.PushButton3_Click();
+    const double addSecs = seconds(t);
+    const ListStore &sources = form.ListView1->items().store();
+    if (!filter) {
+        std::printf("%.4f %lld\n", addSecs, (long long)sources.count());
+        return listFile && !writeList(listFile, sources) ? 1 : 0;
+    }
+
+    form.Option1->setChecked(true);
+    form.Text1->setText(QString::fromUtf8(argv[a + 1]));
+    form.Check6->setChecked(true);
+    t.restart();
+    form.PushButton2_Click();
+    const double secs = seconds(t);
+    std::printf("%.4f %lld %.4f %lld\n", secs, (long long)form.ListView2->items().count(), addSecs,
+                (long long)sources.count());
+    return listFile && !writeList(listFile, sources) ? 1 : 0;
+}

@@ -63,9 +63,12 @@ bool ListView::welcomes(QDropEvent *event) const
     return effect != Qt::IgnoreAction;
 }
 
+// The drag is judged once, as it enters: asking again on every movement
+// would fetch the dragged addresses from their source each time.
 void ListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (welcomes(event))
+    dragWelcome_ = welcomes(event);
+    if (dragWelcome_)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -73,7 +76,7 @@ void ListView::dragEnterEvent(QDragEnterEvent *event)
 
 void ListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (welcomes(event))
+    if (dragWelcome_ && acceptDrops())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -81,7 +84,7 @@ void ListView::dragMoveEvent(QDragMoveEvent *event)
 
 void ListView::dropEvent(QDropEvent *event)
 {
-    if (!welcomes(event)) {
+    if (!dragWelcome_ || !acceptDrops()) {
         event->ignore();
         return;
     }

@@ -27,8 +27,9 @@ public:
 
     // Drags over the list and drops onto it go to the window's handlers
     // rather than to the view. While drops are accepted (setAcceptDrops),
-    // `over` decides for each movement: it leaves the proposed action, or
-    // sets Qt::IgnoreAction to refuse. `drop` receives the dropped data.
+    // `over` decides as a drag enters the list: it leaves the proposed action, or
+    // sets Qt::IgnoreAction to refuse. `drop` receives the dropped data,
+    // just after the drop returns.
     // Without handlers every drag is refused.
     using DragOverHandler = std::function<void(const QMimeData *, Qt::DropAction &)>;
     using DropHandler = std::function<void(const QMimeData *)>;
@@ -46,6 +47,7 @@ private:
 
     DragOverHandler dragOver_;
     DropHandler drop_;
+    bool dragWelcome_ = false; // what the drag-over handler said as the drag entered
 
     ListModel model_;
 };

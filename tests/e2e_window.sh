@@ -21,19 +21,10 @@ set -euo pipefail
 
 program=$(readlink -f "${1:?usage: e2e_window.sh path-to-norvale}")
 
-# Run again inside a virtual display of our own, which must not reset when
-# the program, its only client, ends between the two starts (a client that
-# connects during a reset is turned away). Its authority file and our
-# files live in a folder of the build tree, out of reach of anything that
-# tidies /tmp while the test runs.
-if [ -z "${NORVALE_E2E_DISPLAY:-}" ]; then
-    own_tmp=$(readlink -f "$(mktemp -d "$(dirname "$program")/../e2e_window.XXXXXX" 2>/dev/null || mktemp -d)")
-    status=0
-    TMPDIR=$own_tmp NORVALE_E2E_DISPLAY=1 \
-        xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -noreset" bash "$0" "$program" || status=$?
-    rm -rf "$own_tmp"
-    exit "$status"
-fi
+here=$(dirname "$(readlink -f "$0")")
+# shellcheck source=tests/support/e2e_common.sh
+source "$here/support/e2e_common.sh"
+run_in_own_display "$0" "$program"
 
 # A real X client, whatever the test runner asked of the unit tests
 # (QT_QPA_PLATFORM=offscreen), at one device pixel per pixel.
@@ -68,84 +59,6 @@ export NORVALE_DIALOG_TRANSCRIPT="$work/transcript"
 : > "$NORVALE_DIALOG_TRANSCRIPT"
 printf 'apple pie\nbanana\napple tart\n' > "$work/data/alpha.txt"
 printf 'cherry\napple juice\n' > "$work/data/beta.txt"
-
-# Polls `test_command` every tenth of a second for up to `seconds`.
-wait_until() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-# Visible windows titled exactly `title`, one id a line.
-windows_titled() {
-    local pattern
-    pattern=$(printf '%s' "$1" | sed 's/[][().^$*+?{}|\\]/\\&/g')
-    xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null || true
-}
-
-size_of() {
-    local WIDTH HEIGHT X Y SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "${WIDTH}x${HEIGHT}"
-}
-
-position_of() {
-    local WIDTH HEIGHT X Y SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "${X}+${Y}"
-}
-
-# Sets `found` to the visible window titled `title` whose size is (or, with
-# "not", is not) `size`.
-find_window() {
-    local title=$1 mode=$2 size=$3 id
-    found=""
-    for id in $(windows_titled "$title"); do
-        local s
-        s=$(size_of "$id" 2>/dev/null) || continue
-        [ "${s%x*}" -gt 50 ] || continue # not one of the toolkit's tiny helper windows
-        if { [ "$mode" = is ] && [ "$s" = "$size" ]; } || { [ "$mode" = not ] && [ "$s" != "$size" ]; }; then
-            found=$id
-            return 0
-        fi
-    done
-    return 1
-}
-
-has_window() { [ -n "$(windows_titled "$1")" ]; }
-transcript_has() { grep -qxF -- "$1" "$NORVALE_DIALOG_TRANSCRIPT"; }
-message_count() { wc -l < "$NORVALE_DIALOG_TRANSCRIPT"; }
-gone() { ! xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1"; }
-process_ended() { ! kill -0 "$pid" 2>/dev/null; }
-
-click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
-
-# Answers the message box that is open over the main window with Return.
-answer_box() {
-    local main=$1 box=""
-    wait_until 10 find_window Norvale not "$MAIN_SIZE" || fail "no message box appeared"
-    box=$found
-    [ "$box" != "$main" ] || fail "the message box is the main window"
-    xdotool windowfocus --sync "$box"
-    xdotool key --clearmodifiers Return
-    wait_until 10 gone "$box" || fail "the message box did not close"
-}
-
-# Types `text` into the file dialog titled `title` and confirms it with Return.
-answer_dialog() {
-    local title=$1 text=$2 dialog
-    wait_until 15 has_window "$title" || fail "the dialog \"$title\" did not show"
-    dialog=$(windows_titled "$title" | head -n1)
-    xdotool windowfocus --sync "$dialog"
-    xdotool type --delay 15 "$text"
-    xdotool key --clearmodifiers Return
-    wait_until 10 gone "$dialog" || fail "the dialog \"$title\" did not take \"$text\""
-}
 
 # Asks the window to close, as the window manager's close box does.
 close_window() {

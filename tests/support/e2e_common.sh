@@ -1,0 +1,106 @@
+# shellcheck shell=bash
+# What the end-to-end tests share: their own virtual display, and routines
+# that find, wait for and answer the program's windows with xdotool.
+# Sourced by tests/e2e_*.sh; expects `fail` and, for answer_box, MAIN_SIZE.
+
+# Runs the calling script again inside a virtual display of its own, which
+# must not reset when the program, its only client, ends between two
+# starts (a client that connects during a reset is turned away). Its
+# authority file and the test's files live in a folder of the build tree,
+# out of reach of anything that tidies /tmp while the test runs. Returns
+# only inside that display.
+run_in_own_display() {
+    local script=$1 program=$2 own_tmp status=0
+    [ -z "${NORVALE_E2E_DISPLAY:-}" ] || return 0
+    own_tmp=$(readlink -f "$(mktemp -d "$(dirname "$program")/../$(basename "$script" .sh).XXXXXX" 2>/dev/null || mktemp -d)")
+    TMPDIR=$own_tmp NORVALE_E2E_DISPLAY=1 \
+        xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -noreset" bash "$script" "$program" || status=$?
+    rm -rf "$own_tmp"
+    exit "$status"
+}
+
+# Polls `test_command` every tenth of a second for up to `seconds`.
+wait_until() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Visible windows titled exactly `title`, one id a line.
+windows_titled() {
+    local pattern
+    pattern=$(printf '%s' "$1" | sed 's/[][().^$*+?{}|\\]/\\&/g')
+    xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null || true
+}
+
+# Sets X, Y, WIDTH and HEIGHT to the window's place on the screen.
+geometry_of() {
+    # shellcheck disable=SC2034 # set by the eval, not read
+    local SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+}
+
+size_of() {
+    local X Y WIDTH HEIGHT
+    geometry_of "$1"
+    echo "${WIDTH}x${HEIGHT}"
+}
+
+position_of() {
+    local X Y WIDTH HEIGHT
+    geometry_of "$1"
+    echo "${X}+${Y}"
+}
+
+# Sets `found` to the visible window titled `title` whose size is (or, with
+# "not", is not) `size`.
+find_window() {
+    local title=$1 mode=$2 size=$3 id
+    found=""
+    for id in $(windows_titled "$title"); do
+        local s
+        s=$(size_of "$id" 2>/dev/null) || continue
+        [ "${s%x*}" -gt 50 ] || continue # not one of the toolkit's tiny helper windows
+        if { [ "$mode" = is ] && [ "$s" = "$size" ]; } || { [ "$mode" = not ] && [ "$s" != "$size" ]; }; then
+            found=$id
+            return 0
+        fi
+    done
+    return 1
+}
+
+has_window() { [ -n "$(windows_titled "$1")" ]; }
+transcript_has() { grep -qxF -- "$1" "$NORVALE_DIALOG_TRANSCRIPT"; }
+message_count() { wc -l < "$NORVALE_DIALOG_TRANSCRIPT"; }
+gone() { ! xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1"; }
+# True when the process (by default the program's, $pid) has ended.
+process_ended() { ! kill -0 "${1:-$pid}" 2>/dev/null; }
+
+click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Answers the message box that is open over the main window with Return.
+answer_box() {
+    local main=$1 box=""
+    wait_until 10 find_window Norvale not "$MAIN_SIZE" || fail "no message box appeared"
+    box=$found
+    [ "$box" != "$main" ] || fail "the message box is the main window"
+    xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    wait_until 10 gone "$box" || fail "the message box did not close"
+}
+
+# Types `text` into the file dialog titled `title` and confirms it with Return.
+answer_dialog() {
+    local title=$1 text=$2 dialog
+    wait_until 15 has_window "$title" || fail "the dialog \"$title\" did not show"
+    dialog=$(windows_titled "$title" | head -n1)
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 15 "$text"
+    xdotool key --clearmodifiers Return
+    wait_until 10 gone "$dialog" || fail "the dialog \"$title\" did not take \"$text\""
+}

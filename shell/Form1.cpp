@@ -1,5 +1,6 @@
 #include "shell/Form1.h"
 
+#include "shell/Looks.h"
 #include "shell/Splash.h"
 
 #include <QCheckBox>
@@ -16,27 +17,6 @@
 #include <utility>
 
 namespace {
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(Form1::px(left), Form1::px(top), Form1::px(width), Form1::px(height));
-}
-
-QFont arialBold(double points)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
-
-void whiteBackground(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(w->backgroundRole(), Qt::white); // Window, or Button for option buttons and check boxes
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 void giveToolTip(QWidget *w, const QString &tip)
 {
     w->setToolTip(tip);
@@ -142,10 +122,10 @@ void Form1::buildControls()
 // the nine buttons. Text boxes and lists keep the system's colours.
 void Form1::applyLooks()
 {
-    whiteBackground(this);
+    setBackground(*this, Qt::white);
     setFont(arialBold(9));
     for (QWidget *w : std::initializer_list<QWidget *>{Frame1, Option1, Option2, Check6}) {
-        whiteBackground(w);
+        setBackground(*w, Qt::white);
         w->setFont(arialBold(9));
     }
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Text2, ListView1, ListView2})
@@ -233,7 +213,7 @@ void Form1::wireHandlers()
         [this](const QMimeData *data) { ListView1_OLEDragDrop(data); });
 }
 
-void Form1::setMousePointer(int value)
+void Form1::setMousePointer(Pointer value)
 {
     mousePointer_ = value;
     switch (value) {

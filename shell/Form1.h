@@ -24,7 +24,8 @@ class QRadioButton;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    // Window pointer values.
+    // The window pointer: the ordinary arrow, the busy pointer, the hand
+    // picture (the arrow while no picture is loaded).
     enum Pointer : int { PointerDefault = 0, PointerBusy = 11, PointerHand = 99 };
 
     explicit Form1(DialogPort &port, QWidget *parent = nullptr);
@@ -32,9 +33,8 @@ public:
 
     DialogPort &port() { return port_; }
 
-    // Window pointer: 0 ordinary, 11 busy, 99 the hand picture.
-    int mousePointer() const { return mousePointer_; }
-    void setMousePointer(int value);
+    Pointer mousePointer() const { return mousePointer_; }
+    void setMousePointer(Pointer value);
     // The hand pointer picture (MouseIcon); without one, 99 shows the arrow.
     void setMouseIcon(const QCursor &cursor);
     bool hasMouseIcon() const { return hasMouseIcon_; }
@@ -107,9 +107,6 @@ public:
     QLineEdit *Text2 = nullptr;
     QCheckBox *Check6 = nullptr;
 
-    // Twips (1/1440 inch) to device-independent pixels: 15 twips a pixel.
-    static int px(int twips) { return twips / 15; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -123,7 +120,7 @@ private:
     void trackPointer();
 
     DialogPort &port_;
-    int mousePointer_ = PointerDefault;
+    Pointer mousePointer_ = PointerDefault;
     QCursor mouseIcon_;
     bool hasMouseIcon_ = false;
     // The widgets whose pointer movement runs a handler, and that handler.

@@ -2,9 +2,11 @@
 #include "shell/Form1.h"
 
 #include "core/SourceReader.h"
-#include "sources/ProgramFolder.h"
+#include "shell/DialogPort.h"
+#include "shell/Looks.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
+#include "sources/ProgramFolder.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -23,7 +25,7 @@ void Form1::Form_Load()
 {
     CenterForm(*this);
     LoadSkin(*this);
-    setWindowTitle(QStringLiteral("Norvale"));
+    setWindowTitle(applicationTitle());
     const QIcon icon = LoadProductIcon();
     if (!icon.isNull())
         setWindowIcon(icon);

@@ -1,9 +1,11 @@
 #include "shell/Splash.h"
 
 #include "core/SourceReader.h"
-#include "sources/ProgramFolder.h"
+#include "shell/DialogPort.h"
+#include "shell/Looks.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
+#include "sources/ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 constexpr int StripTwips = 300;       // white strip under the picture
 constexpr int Check1LeftTwips = 120;
 constexpr int Check1WidthTwips = 4215;
@@ -33,16 +34,6 @@ double &configuredSeconds()
     return seconds;
 }
 
-// The pixel that holds a length in twips.
-int px(int twips) { return twips / TwipsPerPixel; }
-
-QFont arialBold9()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9);
-    f.setBold(true);
-    return f;
-}
 
 void drawFrameLines(QPainter &painter, const Splash &splash)
 {
@@ -75,10 +66,7 @@ private:
 Splash::Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Splash"));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    setBackground(*this, Qt::white);
 
     Image1 = new FramedPicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -87,11 +75,8 @@ Splash::Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 
     Check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setFont(arialBold9());
-    QPalette whiteBox = Check1->palette();
-    whiteBox.setColor(Check1->backgroundRole(), Qt::white);
-    Check1->setPalette(whiteBox);
-    Check1->setAutoFillBackground(true);
+    Check1->setFont(arialBold(9));
+    setBackground(*Check1, Qt::white);
     Check1->setAccessibleName(Check1->text());
     Check1->setGeometry(px(Check1LeftTwips), 0, px(Check1WidthTwips), px(Check1HeightTwips));
     connect(Check1, &QCheckBox::clicked, this, &Splash::Check1_Click);
@@ -138,7 +123,7 @@ void Splash::SplashShow()
     if (picture.isNull())
         return; // not a picture this platform can load: no splash
 
-    setWindowTitle(QStringLiteral("Norvale"));
+    setWindowTitle(applicationTitle());
     Image1->setPixmap(picture);
     const QSize natural = picture.deviceIndependentSize().toSize();
     layOut(natural.width() * TwipsPerPixel, natural.height() * TwipsPerPixel);

@@ -2,6 +2,7 @@
 
 #include "shell/DialogPort.h"
 #include "shell/Form1.h"
+#include "shell/Looks.h"
 #include "sources/ProgramFolder.h"
 
 #include <QCheckBox>
@@ -37,14 +38,6 @@ double drawFromClock()
     return generator.generateDouble();
 }
 
-void giveBackground(QWidget &w, const QColor &colour)
-{
-    QPalette p = w.palette();
-    p.setColor(w.backgroundRole(), colour); // Window, or Button for option buttons and check boxes
-    w.setPalette(p);
-    w.setAutoFillBackground(true);
-}
-
 } // namespace
 
 void CenterForm(QWidget &window)
@@ -68,9 +61,9 @@ void LoadSkin(Form1 &form)
         return;
 
     const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
-    giveBackground(form, buttonFace);
+    setBackground(form, buttonFace);
     for (QWidget *w : std::initializer_list<QWidget *>{form.Frame1, form.Option1, form.Option2, form.Check6})
-        giveBackground(*w, buttonFace);
+        setBackground(*w, buttonFace);
 
     QFile file(skinPath);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,4 +1,5 @@
 #include "shell/DesktopDialogPort.h"
+#include "shell/DialogPort.h"
 #include "shell/Form1.h"
 
 #include <QApplication>
@@ -7,7 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrum"));
-    QCoreApplication::setApplicationName(QStringLiteral("Norvale"));
+    QCoreApplication::setApplicationName(applicationTitle());
 
     DesktopDialogPort port;
     Form1 form(port);

@@ -276,7 +276,7 @@ private slots:
             w = list->viewport();
         QVERIFY(w->rect().contains(at));
         QCOMPARE(w->childAt(at), nullptr); // the control's own surface
-        form_->setMousePointer(before);
+        form_->setMousePointer(Form1::Pointer(before));
         moveOver(w, at);
         QCOMPARE(form_->mousePointer(), after);
     }
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(form_->cursor().hotSpot(), QPoint(12, 1));
 
         // The busy pointer stays whatever the mouse crosses.
-        form_->setMousePointer(11);
+        form_->setMousePointer(Form1::PointerBusy);
         moveOver(form_->PushButton20, QPoint(30, 10));
         moveOver(form_->ListView2->viewport(), QPoint(100, 60));
         QCOMPARE(form_->mousePointer(), 11);

@@ -24,13 +24,13 @@ bool FilterEngine::filterFile(const QString &path, SourceReader &reader, const S
             return true;
         }
     } catch (...) {
-        restart();
+        takeBack();
         throw;
     }
     return true;
 }
 
-void FilterEngine::restart()
+void FilterEngine::takeBack()
 {
     results_.truncate(fileStart_);
     carry_.truncate(0);
@@ -45,7 +45,7 @@ void FilterEngine::finish()
 
 void FilterEngine::chunk(const char *p, size_t n)
 {
-    if (test_.rejectsAll())
+    if (test_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
         return;
     const char *e = p + n;
     if (carry_.size()) {

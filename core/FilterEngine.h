@@ -15,14 +15,16 @@ public:
     FilterEngine(const LineTest &test, ListStore &results);
 
     // Filters one file. Returns false when it does not exist (nothing
-    // added). A file that cannot be read adds nothing: its lines are taken
-    // back and the SourceError is passed on.
+    // added). A file that cannot be read adds nothing, even when the failure
+    // comes part-way (a read error, the file becoming shorter): its lines
+    // are taken back and the SourceError is passed on.
     bool filterFile(const QString &path, SourceReader &reader,
                     const SourceReader::Progress &progress = {});
 
 private:
     void chunk(const char *p, size_t n) override;
-    void restart() override;
+    // Removes what this file added: a read that fails part-way adds nothing.
+    void takeBack();
     void finish();
     // Lines of [b, e), where e follows a line feed.
     void lines(const char *b, const char *e);

@@ -57,9 +57,17 @@ public:
     void release();
 
     // Where the memory the system can still give comes from; tests set a
-    // small figure. The default reads MemAvailable from /proc/meminfo.
+    // small figure. The default is memoryLeft().
     using AvailableMemory = size_t (*)();
     static void setAvailableMemory(AvailableMemory probe);
+    // The memory the system can still give this program, in bytes: the
+    // smaller of MemAvailable in /proc/meminfo and the headroom of each
+    // memory cgroup (v2 and v1) the program is in, its ancestors included,
+    // which is how a container's limit is seen. SIZE_MAX when nothing says.
+    static size_t memoryLeft();
+    // The folder under which memoryLeft() reads /proc and /sys; tests point
+    // it at a tree of their own files. nullptr or "" for the system's own.
+    static void setSystemRoot(const char *root);
 
 private:
     static constexpr size_t GiveBackFrom = size_t(16) << 20;

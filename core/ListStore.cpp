@@ -30,9 +30,11 @@ void ListStore::removeAt(qsizetype position)
     checkPosition(position);
     const qsizetype i = position - 1;
     const uint64_t b = begin(i), e = end(i), len = e - b;
-    char *a = arena_.data();
-    std::memmove(a + b, a + e, arena_.size() - e);
-    arena_.truncate(arena_.size() - len);
+    if (len) { // else nothing moves, and a store of empty entries has no arena (null data)
+        char *a = arena_.data();
+        std::memmove(a + b, a + e, arena_.size() - e);
+        arena_.truncate(arena_.size() - len);
+    }
     auto *ends = reinterpret_cast<uint64_t *>(ends_.data());
     const qsizetype n = count();
     for (qsizetype k = i + 1; k < n; ++k)

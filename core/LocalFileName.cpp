@@ -1,5 +1,7 @@
 #include "core/LocalFileName.h"
 
+#include "core/Wtf8.h"
+
 namespace LocalFileName {
 
 namespace {
@@ -47,12 +49,12 @@ QString decode(QByteArrayView bytes)
         i += len;
     }
     if (i == n)
-        return QString::fromUtf8(bytes);
-    QString out = QString::fromUtf8(bytes.first(i));
+        return Wtf8::fromUtf8(bytes);
+    QString out = Wtf8::fromUtf8(bytes.first(i));
     while (i < n) {
         const qsizetype len = validSequence(p + i, n - i);
         if (len) {
-            out += QString::fromUtf8(bytes.sliced(i, len));
+            out += Wtf8::fromUtf8(bytes.sliced(i, len));
             i += len;
         } else {
             out += QChar(char16_t(EscapeBase + p[i]));

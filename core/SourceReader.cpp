@@ -15,6 +15,11 @@ namespace {
 
 QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+[[noreturn]] void failRead(const QString &path, int err)
+{
+    throw SourceError(QStringLiteral("Cannot read %1: %2").arg(path, systemError(err)));
+}
+
 // Closes the descriptor on every way out.
 struct FileHandle {
     int fd = -1;
@@ -25,10 +30,8 @@ struct FileHandle {
     }
 };
 
-// The decoding switches to another one part-way through a file.
-struct Redecode {
-    SourceEncoding next;
-};
+// The longest unfinished UTF-8 sequence a block can end with.
+constexpr size_t MaxHeldBack = 3;
 
 ssize_t readSome(int fd, void *buf, size_t n)
 {
@@ -39,16 +42,34 @@ ssize_t readSome(int fd, void *buf, size_t n)
     }
 }
 
-SourceEncoding detect(int fd, const QString &path)
+// True when the status of path can be read, false when there is no such
+// file. Any other failure is an error: the file may be there, and skipping
+// it as missing would lose its lines without a word.
+bool sourceExists(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return false;
+    struct stat st;
+    if (::stat(LocalFileName::encode(path).constData(), &st) == 0)
+        return true;
+    // ENOTDIR: a name on the way is a file, not a folder.
+    if (errno == ENOENT || errno == ENOTDIR)
+        return false;
+    failRead(path, errno);
+}
+
+// The first bytes decide; only bytes within size count.
+SourceEncoding detect(int fd, const QString &path, qint64 size)
 {
     unsigned char head[3] = {0, 0, 0};
+    const size_t want = size_t(qMin<qint64>(3, size));
     size_t have = 0;
-    while (have < 3) {
-        const ssize_t r = ::pread(fd, head + have, 3 - have, off_t(have));
+    while (have < want) {
+        const ssize_t r = ::pread(fd, head + have, want - have, off_t(have));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-            throw SourceError(QStringLiteral("Cannot read %1: %2").arg(path, systemError(errno)));
+            failRead(path, errno);
         if (r == 0)
             break;
         have += size_t(r);
@@ -69,12 +90,14 @@ size_t markLength(SourceEncoding enc)
     case SourceEncoding::Utf16BE:
         return 2;
     case SourceEncoding::Utf8Bom:
-    case SourceEncoding::Utf8BomLossy:
         return 3;
-    default:
-        return 0;
+    case SourceEncoding::Utf8:
+        break;
     }
+    return 0;
 }
+
+bool isUtf16(SourceEncoding enc) { return enc == SourceEncoding::Utf16LE || enc == SourceEncoding::Utf16BE; }
 
 } // namespace
 
@@ -92,7 +115,7 @@ void SourceReader::setBlockSize(size_t bytes) { blockSize_ = bytes ? bytes : 1; 
 
 SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, const Progress &progress)
 {
-    if (!FileExists(path))
+    if (!sourceExists(path))
         return Status::Missing;
     FileHandle file;
     // Non-blocking open, so that a pipe without a writer cannot hang us
@@ -102,7 +125,7 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
         throw SourceError(QStringLiteral("Cannot open %1: %2").arg(path, systemError(errno)));
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
-        throw SourceError(QStringLiteral("Cannot read %1: %2").arg(path, systemError(errno)));
+        failRead(path, errno);
     if (S_ISDIR(st.st_mode))
         throw SourceError(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(path));
     if (!S_ISREG(st.st_mode))
@@ -112,111 +135,78 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
         return Status::Empty;
     ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 
-    SourceEncoding enc = detect(file.fd, path);
-    for (;;) {
-        try {
-            encoding_ = enc;
-            pump(file.fd, path, enc, sink, progress, qint64(st.st_size));
-            return Status::Read;
-        } catch (const Redecode &r) {
-            sink.restart();
-            enc = r.next;
-        }
-    }
+    encoding_ = detect(file.fd, path, qint64(st.st_size));
+    pump(file.fd, path, sink, progress, qint64(st.st_size));
+    return Status::Read;
 }
 
-void SourceReader::pump(int fd, const QString &path, SourceEncoding enc, ChunkSink &sink,
-                        const Progress &progress, qint64 size)
+// Reads exactly size bytes (the file's size when it was opened) in blocks.
+// For UTF-8, raw_ holds the bytes held back from the previous block followed
+// by the new ones, so that a sequence split between two reads is whole.
+void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size)
 {
-    if (::lseek(fd, 0, SEEK_SET) < 0)
-        throw SourceError(QStringLiteral("Cannot read %1: %2").arg(path, systemError(errno)));
-    raw_.resize(blockSize_);
-    size_t skip = markLength(enc);
+    raw_.resize(blockSize_ + MaxHeldBack);
+    size_t skip = markLength(encoding_);
+    size_t held = 0; // bytes at the start of raw_ from the previous block
     qint64 total = 0;
-    TextDecoders::Utf8Validator validator;
-    TextDecoders::Utf16Decoder utf16(enc == SourceEncoding::Utf16BE);
-    GrowBuffer lossyCarry; // bytes after the last line feed, in the lossy mode
+    TextDecoders::Utf16Decoder utf16(encoding_ == SourceEncoding::Utf16BE);
 
-    for (;;) {
-        const ssize_t r = readSome(fd, raw_.data(), blockSize_);
+    while (total < size) {
+        const size_t want = size_t(qMin<qint64>(qint64(blockSize_), size - total));
+        const ssize_t r = readSome(fd, raw_.data() + held, want);
         if (r < 0)
-            throw SourceError(QStringLiteral("Cannot read %1: %2").arg(path, systemError(errno)));
+            failRead(path, errno);
         if (r == 0)
-            break;
+            throw SourceError(
+                QStringLiteral("Cannot read %1: it became shorter while it was read").arg(path));
         total += r;
-        const auto *p = reinterpret_cast<const unsigned char *>(raw_.data());
-        size_t n = size_t(r);
-        const size_t drop = qMin(skip, n);
-        p += drop;
-        n -= drop;
-        skip -= drop;
-        switch (enc) {
-        case SourceEncoding::Utf8:
-        case SourceEncoding::Utf8Bom:
-            if (!validator.feed(p, n))
-                throw Redecode{enc == SourceEncoding::Utf8 ? SourceEncoding::Windows1252
-                                                           : SourceEncoding::Utf8BomLossy};
-            if (n)
-                sink.chunk(reinterpret_cast<const char *>(p), n);
-            break;
-        case SourceEncoding::Windows1252:
-            decoded_.truncate(0);
-            TextDecoders::appendWindows1252(p, n, decoded_);
-            sink.chunk(decoded_.data(), decoded_.size());
-            break;
-        case SourceEncoding::Utf16LE:
-        case SourceEncoding::Utf16BE:
-            decoded_.truncate(0);
-            utf16.feed(p, n, decoded_);
-            sink.chunk(decoded_.data(), decoded_.size());
-            break;
-        case SourceEncoding::Utf8BomLossy: {
-            // A line feed always ends a character, so decoding up to the
-            // last one gives what decoding the whole text would.
-            lossyCarry.append(p, n);
-            const void *lf = memrchr(lossyCarry.data(), '\n', lossyCarry.size());
-            if (lf) {
-                const size_t upto = size_t(static_cast<const char *>(lf) - lossyCarry.data()) + 1;
-                decoded_.truncate(0);
-                Wtf8::append(QString::fromUtf8(lossyCarry.data(), qsizetype(upto)), decoded_);
-                sink.chunk(decoded_.data(), decoded_.size());
-                const size_t rest = lossyCarry.size() - upto;
-                std::memmove(lossyCarry.data(), lossyCarry.data() + upto, rest);
-                lossyCarry.truncate(rest);
-            }
-            break;
+        const char *p = raw_.data();
+        size_t n = held + size_t(r);
+        if (skip) { // the mark comes first, so nothing is held back yet
+            const size_t drop = qMin(skip, n);
+            p += drop;
+            n -= drop;
+            skip -= drop;
         }
+        if (isUtf16(encoding_)) {
+            decoded_.truncate(0);
+            utf16.feed(reinterpret_cast<const unsigned char *>(p), n, decoded_);
+            if (total == size)
+                utf16.finish(decoded_);
+            if (decoded_.size())
+                sink.chunk(decoded_.data(), decoded_.size());
+        } else {
+            held = deliverUtf8(p, n, total == size, sink);
         }
         if (progress)
             progress(total, size);
     }
-    decoded_.truncate(0);
-    switch (enc) {
-    case SourceEncoding::Utf8:
-    case SourceEncoding::Utf8Bom:
-        if (!validator.finish())
-            throw Redecode{enc == SourceEncoding::Utf8 ? SourceEncoding::Windows1252
-                                                       : SourceEncoding::Utf8BomLossy};
-        break;
-    case SourceEncoding::Utf16LE:
-    case SourceEncoding::Utf16BE:
-        utf16.finish(decoded_);
-        break;
-    case SourceEncoding::Utf8BomLossy:
-        Wtf8::append(QString::fromUtf8(lossyCarry.data(), qsizetype(lossyCarry.size())), decoded_);
-        break;
-    case SourceEncoding::Windows1252:
-        break;
-    }
-    if (decoded_.size())
+}
+
+size_t SourceReader::deliverUtf8(const char *text, size_t n, bool fileEnds, ChunkSink &sink)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const size_t hold = fileEnds ? 0 : TextDecoders::unfinishedUtf8Tail(p, n);
+    const size_t body = n - hold;
+    const size_t valid = TextDecoders::validUtf8Length(p, body);
+    if (valid == body) {
+        if (body)
+            sink.chunk(text, body); // the common case: passed on as read
+    } else {
+        decoded_.truncate(0);
+        decoded_.append(text, valid);
+        TextDecoders::appendUtf8Or1252(p + valid, body - valid, decoded_);
         sink.chunk(decoded_.data(), decoded_.size());
+    }
+    if (hold)
+        std::memmove(raw_.data(), text + body, hold);
+    return hold;
 }
 
 namespace {
 class WholeText : public ChunkSink {
 public:
     void chunk(const char *p, size_t n) override { bytes.append(p, n); }
-    void restart() override { bytes.truncate(0); }
     GrowBuffer bytes;
 };
 } // namespace

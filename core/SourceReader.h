@@ -10,31 +10,33 @@
 class ChunkSink {
 public:
     virtual ~ChunkSink() = default;
+    // n is never 0.
     virtual void chunk(const char *p, size_t n) = 0;
-    // Everything delivered so far is void: the file turned out to need
-    // another decoding, and delivery starts again from its first character.
-    virtual void restart() = 0;
 };
 
-// How a source file's bytes are decoded, decided for the file as a whole.
+// How a source file's bytes are decoded, decided by its first bytes. Both
+// UTF-8 forms read each byte that is not part of a valid UTF-8 sequence as
+// its Windows-1252 character, so a Windows-1252 file reads as it did on
+// Windows and a UTF-8 file with a stray byte keeps every valid character.
 enum class SourceEncoding {
-    Utf8,        // valid UTF-8 without a mark
-    Utf8Bom,     // EF BB BF, the mark dropped
-    Utf8BomLossy,// EF BB BF but not valid UTF-8: bad bytes become U+FFFD
-    Utf16LE,     // FF FE, the mark dropped
-    Utf16BE,     // FE FF, the mark dropped
-    Windows1252, // anything else
+    Utf8,    // no mark
+    Utf8Bom, // EF BB BF, the mark dropped
+    Utf16LE, // FF FE, the mark dropped
+    Utf16BE, // FE FF, the mark dropped
 };
 
 // Reads source files in large blocks into one reused buffer (never a memory
 // map: a log truncated by its writer must not kill the program) and hands
-// their decoded text to a sink. Sizes are 64-bit throughout.
+// their decoded text to a sink, each file once, from first byte to last.
+// A file is read as long as it was when its reading began: what a writer
+// appends meanwhile is left for the next run. Sizes are 64-bit throughout.
 class SourceReader {
 public:
     static constexpr size_t DefaultBlockSize = 256 * 1024;
 
     enum class Status {
-        Missing, // no such file: nothing delivered
+        Missing, // nothing there (no such file, a name on the way is a file, or
+                 // the path ends in a separator): nothing delivered
         Empty,   // a file of 0 bytes: nothing delivered (its text is "empty file")
         Read,    // the whole text was delivered
     };
@@ -48,16 +50,23 @@ public:
     size_t blockSize() const { return blockSize_; }
 
     // Delivers the file's text to sink. Throws SourceError when the file
-    // exists but cannot be opened or read, or is not a regular file (a
-    // folder, pipe, socket or device, which could block for ever).
+    // exists but cannot be opened or read, when its status cannot be read
+    // for another reason than its absence (a loop of symbolic links, a
+    // folder on the way that cannot be searched), when it is not a regular
+    // file (a folder, pipe, socket or device, which could block for ever),
+    // and when it becomes shorter while it is read. What the sink received
+    // before the error is then not the file's text.
     Status read(const QString &path, ChunkSink &sink, const Progress &progress = {});
 
     // The decoding chosen for the last file read.
     SourceEncoding encoding() const { return encoding_; }
 
 private:
-    void pump(int fd, const QString &path, SourceEncoding enc, ChunkSink &sink, const Progress &progress,
-              qint64 size);
+    void pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size);
+    // Delivers text[0..n) (inside raw_) as UTF-8 text, holding back an
+    // unfinished sequence at its end unless the file ends there; returns how
+    // many bytes were held back (now at the start of raw_).
+    size_t deliverUtf8(const char *text, size_t n, bool fileEnds, ChunkSink &sink);
 
     size_t blockSize_;
     GrowBuffer raw_;
@@ -66,10 +75,13 @@ private:
 };
 
 // True when the date and time of last change of path can be read. False for
-// an empty path, a missing file and a path that ends in a separator.
+// an empty path, a path that ends in a separator, and whenever the status of
+// path cannot be read (missing or not).
 bool FileExists(const QString &path);
 
 // The whole text of a source file: "" when it does not exist, "empty file"
 // when it has 0 bytes, otherwise its decoded text with nothing removed but
-// the byte-order mark. Throws SourceError when it cannot be read.
+// the byte-order mark (and the carriage returns between the two halves of a
+// UTF-16 surrogate pair, see TextDecoders.h). Throws SourceError as
+// SourceReader::read does.
 QString ReadWholeFile(const QString &path);

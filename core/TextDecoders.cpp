@@ -57,44 +57,89 @@ size_t asciiPrefix(const unsigned char *p, size_t n)
 }
 } // namespace
 
-bool Utf8Validator::feed(const unsigned char *p, size_t n)
+namespace {
+// What a valid sequence that begins with byte b must look like: its length
+// and the range of its second byte (which rules out overlong forms,
+// surrogates and code points above U+10FFFF). Length 0: b begins none.
+struct Lead {
+    size_t length;
+    unsigned char lo, hi;
+};
+
+Lead leadOf(unsigned char b)
+{
+    if (b < 0x80)
+        return {1, 0, 0};
+    if (b >= 0xC2 && b <= 0xDF)
+        return {2, 0x80, 0xBF};
+    if (b == 0xE0)
+        return {3, 0xA0, 0xBF};
+    if (b >= 0xE1 && b <= 0xEF)
+        return {3, 0x80, static_cast<unsigned char>(b == 0xED ? 0x9F : 0xBF)};
+    if (b == 0xF0)
+        return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3)
+        return {4, 0x80, 0xBF};
+    if (b == 0xF4)
+        return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+// How many bytes at the start of p[0..n) agree with the valid sequence that
+// p[0] begins (at most its length); 0 when p[0] begins none.
+size_t agreeing(const unsigned char *p, size_t n, const Lead &lead)
+{
+    if (!lead.length)
+        return 0;
+    size_t k = 1;
+    if (k < lead.length && k < n) {
+        if (p[1] < lead.lo || p[1] > lead.hi)
+            return 1;
+        ++k;
+    }
+    while (k < lead.length && k < n && (p[k] & 0xC0) == 0x80)
+        ++k;
+    return k;
+}
+} // namespace
+
+size_t validUtf8Length(const unsigned char *p, size_t n)
+{
+    size_t i = 0;
+    for (;;) {
+        i += asciiPrefix(p + i, n - i);
+        if (i >= n)
+            return n;
+        const Lead lead = leadOf(p[i]);
+        if (!lead.length || agreeing(p + i, n - i, lead) < lead.length)
+            return i;
+        i += lead.length;
+    }
+}
+
+size_t unfinishedUtf8Tail(const unsigned char *p, size_t n)
+{
+    // Only the last byte that is not a continuation byte can begin it.
+    for (size_t k = 1; k <= 3 && k <= n; ++k) {
+        const unsigned char b = p[n - k];
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const Lead lead = leadOf(b);
+        return lead.length > k && agreeing(p + n - k, k, lead) == k ? k : 0;
+    }
+    return 0;
+}
+
+void appendUtf8Or1252(const unsigned char *p, size_t n, GrowBuffer &out)
 {
     size_t i = 0;
     while (i < n) {
-        if (need_ == 0) {
-            i += asciiPrefix(p + i, n - i);
-            if (i >= n)
-                break;
-            const unsigned char b = p[i++];
-            lo_ = 0x80;
-            hi_ = 0xBF;
-            if (b >= 0xC2 && b <= 0xDF) {
-                need_ = 1;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                need_ = 2;
-                if (b == 0xE0)
-                    lo_ = 0xA0;
-                else if (b == 0xED)
-                    hi_ = 0x9F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                need_ = 3;
-                if (b == 0xF0)
-                    lo_ = 0x90;
-                else if (b == 0xF4)
-                    hi_ = 0x8F;
-            } else {
-                return false;
-            }
-        } else {
-            const unsigned char b = p[i++];
-            if (b < lo_ || b > hi_)
-                return false;
-            lo_ = 0x80;
-            hi_ = 0xBF;
-            --need_;
-        }
+        const size_t valid = validUtf8Length(p + i, n - i);
+        out.append(p + i, valid);
+        i += valid;
+        if (i < n)
+            Wtf8::appendCodePoint(windows1252(p[i++]), out);
     }
-    return true;
 }
 
 char16_t windows1252(unsigned char b)
@@ -106,28 +151,28 @@ char16_t windows1252(unsigned char b)
     return (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b);
 }
 
-void appendWindows1252(const unsigned char *p, size_t n, GrowBuffer &out)
+void Utf16Decoder::flushHigh(GrowBuffer &out)
 {
-    size_t i = 0;
-    while (i < n) {
-        const size_t run = asciiPrefix(p + i, n - i);
-        out.append(p + i, run);
-        i += run;
-        while (i < n && p[i] >= 0x80)
-            Wtf8::appendCodePoint(windows1252(p[i++]), out);
-    }
+    Wtf8::appendCodePoint(high_, out); // a lone high surrogate
+    for (; crsAfterHigh_; --crsAfterHigh_)
+        out.push('\r');
+    high_ = 0;
 }
 
 void Utf16Decoder::unit(char16_t u, GrowBuffer &out)
 {
     if (high_) {
+        if (u == u'\r') {
+            ++crsAfterHigh_; // deleted if a low surrogate follows
+            return;
+        }
         if (u >= 0xDC00 && u < 0xE000) {
             Wtf8::appendCodePoint(0x10000 + ((char32_t(high_) - 0xD800) << 10) + (u - 0xDC00), out);
             high_ = 0;
+            crsAfterHigh_ = 0;
             return;
         }
-        Wtf8::appendCodePoint(high_, out); // lone high surrogate
-        high_ = 0;
+        flushHigh(out);
     }
     if (u >= 0xD800 && u < 0xDC00)
         high_ = u;
@@ -171,10 +216,8 @@ void Utf16Decoder::feed(const unsigned char *p, size_t n, GrowBuffer &out)
 
 void Utf16Decoder::finish(GrowBuffer &out)
 {
-    if (high_) {
-        Wtf8::appendCodePoint(high_, out);
-        high_ = 0;
-    }
+    if (high_)
+        flushHigh(out);
     if (haveByte_) {
         Wtf8::appendCodePoint(0xFFFD, out);
         haveByte_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/GrowBuffer.h"
 
+#include <QStringDecoder>
 #include <cstring>
 
 namespace Wtf8 {
@@ -83,10 +84,19 @@ bool hasLoneSurrogate(QStringView text)
     return false;
 }
 
+QString fromUtf8(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes); // the faster call
+    QStringDecoder keepingMark(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return keepingMark(bytes);
+}
+
 QString decode(const char *p, qsizetype n)
 {
     if (!hasSurrogate(p, n))
-        return QString::fromUtf8(p, n);
+        return fromUtf8(QByteArrayView(p, n));
     // Slow path: the bytes are well formed by construction, so each lead
     // byte tells the length of its sequence.
     QString s;

@@ -12,6 +12,10 @@ namespace Wtf8 {
 // Appends the bytes of text to out.
 void append(QStringView text, GrowBuffer &out);
 QByteArray encode(QStringView text);
+// QString::fromUtf8, except that a U+FEFF at the start is kept: fromUtf8
+// takes it for a byte-order mark and drops it, but a slice of text (an entry,
+// a line, a piece of a name) has no mark; its U+FEFF is a character.
+QString fromUtf8(QByteArrayView bytes);
 // Decodes bytes that append() or the source decoders produced.
 QString decode(const char *p, qsizetype n);
 // True when the bytes hold a lone surrogate (ED A0..BF ..).

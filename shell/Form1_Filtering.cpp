@@ -90,7 +90,7 @@ void filterFiles(StepTrap &trap, Form1 &form, const RunOptions &o, bool matchCas
                                       : LineTest(LineTest::Keep::Nothing, QString(), matchCase);
     FilterEngine engine(test, results.store());
     SourceReader reader;
-    WorkFeedback feedback(&form, QStringLiteral("Norvale"), WorkFeedback::Input::Held);
+    WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Held);
     const qsizetype n = sources.count();
     QString path;
     for (qsizetype i = 1; i <= n; ++i) {

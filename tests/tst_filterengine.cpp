@@ -60,7 +60,10 @@ private slots:
     void randomAgainstReference_data();
     void randomAgainstReference();
     void unreadableFileAddsNothing();
-    void invalidUtf8LateInFileRedecodesWholeFile();
+    void fileChangingWhileRead_data();
+    void fileChangingWhileRead();
+    void strayByteLateInFileKeepsEarlierCharacters();
+    void longLineAcrossManyBlocks_data();
     void longLineAcrossManyBlocks();
     void fileOver2GiB();
 };
@@ -118,6 +121,15 @@ void FilterEngineTest::cutting_data()
     QTest::newRow("Windows-1252") << QByteArray("caf\xE9\nt\xE9l\xE9\n") << K::Containing
                                   << QString::fromUtf8("\xC3\xA9l") << true
                                   << QStringList{QString::fromUtf8("t\xC3\xA9l\xC3\xA9")};
+    QTest::newRow("UTF-16LE CR between the halves of a pair")
+        << QByteArray("\xFF\xFE\x3D\xD8\x0D\x00\x00\xDE\x0A\x00", 10) << K::Containing
+        << QString::fromUtf8("\xF0\x9F\x98\x80") << true << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")};
+    QTest::newRow("mark at a line start is a character")
+        << QByteArray("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n") << K::Containing << e << true
+        << QStringList{"a", QChar(0xFEFF) + QStringLiteral("b")};
+    QTest::newRow("mark at a line start, case ignored")
+        << QByteArray("a\n\xEF\xBB\xBF" "b\n") << K::Containing << (QChar(0xFEFF) + QStringLiteral("B")) << false
+        << QStringList{QChar(0xFEFF) + QStringLiteral("b")};
     QTest::newRow("needle longer than any line") << QByteArray("ab\nabc\n") << K::Containing
                                                  << QStringLiteral("abcd") << true << QStringList{};
 }
@@ -148,21 +160,27 @@ void FilterEngineTest::randomAgainstReference()
     QFETCH(int, seed);
     QRandomGenerator rng{quint32(seed)};
     // Pieces chosen to meet the hard cases: CRs anywhere, case pairs,
-    // characters that fold onto ASCII, multi-byte text, probes' bytes.
+    // characters that fold onto ASCII, multi-byte text, probes' bytes, bytes
+    // that are not UTF-8 (stray, cut short) wherever the blocks end, and a
+    // U+FEFF inside the text.
     const QList<QByteArray> pieces = {"a", "A", "b", "k", "K", "s", "S", " ", "\r", "\n", "\r\n", "ab", "Ab",
-                                      "\xE2\x84\xAA", "\xC5\xBF", "\xC3\xA9", "\xC3\x89", "xyz", "needle"};
+                                      "\xE2\x84\xAA", "\xC5\xBF", "\xC3\xA9", "\xC3\x89", "xyz", "needle",
+                                      "\xE9", "\xE2\x82", "\xF0\x9F\x98", "\x81", "\xEF\xBB\xBF"};
     QByteArray bytes;
     const int n = 200 + int(rng.bounded(800));
     for (int i = 0; i < n; ++i)
         bytes += pieces[qsizetype(rng.bounded(pieces.size()))];
-    if (seed % 3 == 0) // a stray invalid byte late in the file forces Windows-1252
+    if (seed % 3 == 0) // a stray byte at the very end
         bytes += "\xFF";
     const QStringList needles = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("k"),
                                  QStringLiteral("Ks"), QStringLiteral("needle"), QStringLiteral(" a"),
-                                 QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString()};
+                                 QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString(),
+                                 QString::fromUtf8("\xF0\x9F\x98\x80")};
     TempFiles dir;
-    // The same text as UTF-16 in both byte orders, with a lone surrogate.
-    const QString text = QString::fromUtf8(bytes) + QChar(0xD800) + QStringLiteral("a\n");
+    // The same text as UTF-16 in both byte orders, with a lone surrogate
+    // and a pair whose halves a carriage return parts.
+    const QString text = ReadWholeFile(dir.write(QStringLiteral("text.txt"), bytes)) + QChar(0xD800)
+                         + QStringLiteral("a\n") + QChar(0xD83D) + QStringLiteral("\r") + QChar(0xDE00);
     QByteArray le("\xFF\xFE"), be("\xFE\xFF");
     for (QChar c : text) {
         le += char(c.unicode() & 0xFF);
@@ -201,30 +219,93 @@ void FilterEngineTest::unreadableFileAddsNothing()
     QCOMPARE(store.count(), 1);
 }
 
-void FilterEngineTest::invalidUtf8LateInFileRedecodesWholeFile()
+// The file changes between the reads of a run: after each block the test
+// appends to it or cuts it short. It is read as long as it was when its read
+// began; a file that becomes shorter fails, and its lines are taken back.
+void FilterEngineTest::fileChangingWhileRead_data()
+{
+    QTest::addColumn<bool>("grow");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("appended to: read as it was") << true << QStringList{"earlier", "one", "two", "three"};
+    QTest::newRow("cut short: fails, adds nothing") << false << QStringList{"earlier"};
+}
+
+void FilterEngineTest::fileChangingWhileRead()
+{
+    QFETCH(bool, grow);
+    QFETCH(QStringList, lines);
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("log.txt"), "one\ntwo\nthree\n");
+    const LineTest test(LineTest::Keep::Containing, QString(), false);
+    ListStore store;
+    store.append(QStringLiteral("earlier"));
+    FilterEngine engine(test, store);
+    SourceReader reader(4);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+    int appended = 0;
+    auto change = [&](qint64, qint64) {
+        if (!grow)
+            file.resize(2);
+        else if (appended++ < 100) { // faster than it is read
+            file.write("more\n");
+            file.flush();
+        }
+    };
+    try {
+        engine.filterFile(path, reader, change);
+        QVERIFY2(grow, "a file cut short was taken for read whole");
+    } catch (const SourceError &e) {
+        QVERIFY2(!grow, e.what());
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("Cannot read %1: it became shorter while it was read").arg(path));
+    }
+    QStringList got;
+    for (qsizetype i = 1; i <= store.count(); ++i)
+        got << store.text(i);
+    QCOMPARE(got, lines);
+}
+
+// One byte that is not UTF-8 at the end of a UTF-8 file: the valid
+// characters before it stay what they are.
+void FilterEngineTest::strayByteLateInFileKeepsEarlierCharacters()
 {
     TempFiles dir;
-    QByteArray bytes;
+    QByteArray bytes = "caf\xC3\xA9\n";
     for (int i = 0; i < 5000; ++i)
         bytes += "line " + QByteArray::number(i) + "\n";
-    bytes += "caf\xE9\n"; // only the last line says the file is not UTF-8
+    bytes += "caf\xE9\n"; // Windows-1252
     const QString path = dir.write(QStringLiteral("late.txt"), bytes);
-    const QStringList lines = engineLines(path, LineTest::Keep::Containing, QString(), true, 4096);
-    QCOMPARE(lines.size(), 5001);
-    QCOMPARE(lines.first(), QStringLiteral("line 0"));
-    QCOMPARE(lines.last(), QString::fromUtf8("caf\xC3\xA9"));
+    const QString cafe = QString::fromUtf8("caf\xC3\xA9");
+    QCOMPARE(engineLines(path, LineTest::Keep::Containing, cafe, true, 4096), (QStringList{cafe, cafe}));
+    QCOMPARE(engineLines(path, LineTest::Keep::Containing, QString(), true, 4096).size(), 5002);
+}
+
+// A line far longer than a block is found and taken whole.
+void FilterEngineTest::longLineAcrossManyBlocks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QStringList>("lines");
+    QByteArray big(300000, 'x');
+    big[150000] = '\r';
+    big.insert(200000, "hit");
+    QTest::newRow("CR and the needle inside") << "short\n" + big + "\nend" << QStringLiteral("HIT")
+                                              << QStringList{QString::fromLatin1(big).remove(QLatin1Char('\r'))};
+    // A marked file with one bad byte and no line feed.
+    const QByteArray as(2 << 20, 'a');
+    QTest::newRow("marked, one bad byte at the end") << "\xEF\xBB\xBF" + as + "\xFF" << QString::fromUtf8("a\xC3\xBF")
+                                                     << QStringList{QString::fromLatin1(as + "\xFF")};
 }
 
 void FilterEngineTest::longLineAcrossManyBlocks()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, needle);
+    QFETCH(QStringList, lines);
     TempFiles dir;
-    QByteArray big(300000, 'x');
-    big[150000] = '\r';
-    big.insert(200000, "hit");
-    const QString path = dir.write(QStringLiteral("long.txt"), "short\n" + big + "\nend");
-    const QStringList lines = engineLines(path, LineTest::Keep::Containing, QStringLiteral("HIT"), false, 1000);
-    QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines.first().size(), big.size() - 1 + 0);
+    const QString path = dir.write(QStringLiteral("long.txt"), bytes);
+    QCOMPARE(engineLines(path, LineTest::Keep::Containing, needle, false, 1000), lines);
 }
 
 // A sparse file just over 2 GiB (its holes read as NUL bytes): lines past

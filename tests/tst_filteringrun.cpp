@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -42,7 +44,7 @@ private slots:
     void optionsAndCase();
     void missingFileSkippedAndDuplicatesKept();
     void secondRunReplacesResults();
-    void pipeIsReportedAtLine112AndRunGoesOn();
+    void unreadableSourcesAreReportedAtLine112AndRunGoesOn();
     void outOfMemoryIsReportedAndRunGoesOn();
     void errorReportText_data();
     void errorReportText();
@@ -153,7 +155,7 @@ void FilteringRunTest::secondRunReplacesResults()
     QCOMPARE(form.ListView2->model()->rowCount(), 2);
 }
 
-void FilteringRunTest::pipeIsReportedAtLine112AndRunGoesOn()
+void FilteringRunTest::unreadableSourcesAreReportedAtLine112AndRunGoesOn()
 {
     TempFiles dir;
     ScriptedDialogPort port;
@@ -162,16 +164,21 @@ void FilteringRunTest::pipeIsReportedAtLine112AndRunGoesOn()
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     form.ListView1->items().append(fifo);
     form.ListView1->items().append(dir.path()); // a folder
+    const QString loop = dir.path() + "/loop"; // its status cannot be read: not a missing file
+    QVERIFY(QFile::link(loop, loop));
+    form.ListView1->items().append(loop);
     form.ListView1->items().append(dir.write("ok.txt", "fine\n"));
     form.PushButton2_Click();
     const QStringList msgs = port.messages();
-    QCOMPARE(msgs.size(), 3);
+    QCOMPARE(msgs.size(), 4);
     QVERIFY(msgs[0].endsWith(Report112Tail));
     QVERIFY(msgs[0].startsWith(QStringLiteral("Cannot read ") + fifo));
     QVERIFY(msgs[1].endsWith(Report112Tail));
+    QCOMPARE(msgs[2], QStringLiteral("Cannot read ") + loop + ": " + QString::fromLocal8Bit(std::strerror(ELOOP))
+                          + Report112Tail);
     QCOMPARE(port.shown[0].title, QStringLiteral("Application Error"));
     QCOMPARE(port.shown[0].extra, QStringLiteral("Ok/Warning"));
-    QCOMPARE(msgs[2], Done);
+    QCOMPARE(msgs[3], Done);
     QCOMPARE(results(form), QStringList{"fine"});
     QCOMPARE(form.mousePointer(), 0);
 }

@@ -1,11 +1,15 @@
 // Reading source files: existence, the three kinds of result, decoding by
-// the first bytes, and files that are not regular files.
+// the first bytes, paths whose status cannot be read, and files that are not
+// regular files.
 #include "core/SourceError.h"
 #include "core/SourceReader.h"
 #include "core/Wtf8.h"
 #include "support/TempFiles.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,6 +25,8 @@ private slots:
     void missingFileReadsEmpty();
     void fileExists_data();
     void fileExists();
+    void statusFailures_data();
+    void statusFailures();
     void specialFilesFailClearly();
     void unreadableFileFails();
 };
@@ -45,21 +51,40 @@ void SourceReaderTest::decoding_data()
         << QByteArray("\xFF\xFE\x3D\xD8" "A\0", 6) << (QString(QChar(0xD83D)) + QLatin1Char('A')) << int(E::Utf16LE);
     QTest::newRow("UTF-16LE odd last byte") << QByteArray("\xFF\xFE" "A\0B", 5) << u(u"A\uFFFD") << int(E::Utf16LE);
     QTest::newRow("only a UTF-16 mark") << QByteArray("\xFF\xFE") << QString() << int(E::Utf16LE);
+    QTest::newRow("UTF-16LE CR between the halves of a pair")
+        << QByteArray("\xFF\xFE\x3D\xD8\x0D\x00\x00\xDE\x0A\x00", 10) << u(u"\U0001F600\n") << int(E::Utf16LE);
+    QTest::newRow("UTF-16BE CRs between the halves of a pair")
+        << QByteArray("\xFE\xFF\xD8\x3D\0\r\0\r\xDE\x00", 10) << u(u"\U0001F600") << int(E::Utf16BE);
+    QTest::newRow("UTF-16LE CR after a lone high surrogate kept")
+        << QByteArray("\xFF\xFE\x3D\xD8\r\0\n\0" "A\0", 10) << (QChar(0xD83D) + QStringLiteral("\r\nA"))
+        << int(E::Utf16LE);
+    QTest::newRow("UTF-16LE CR after a high surrogate at the end kept")
+        << QByteArray("\xFF\xFE\x3D\xD8\r\0", 6) << (QChar(0xD83D) + QStringLiteral("\r")) << int(E::Utf16LE);
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFh\xC3\xA9") << u(u"h\u00E9") << int(E::Utf8Bom);
-    QTest::newRow("UTF-8 with mark, bad byte") << QByteArray("\xEF\xBB\xBFh\xFFz\n") << u(u"h\uFFFDz\n")
-                                               << int(E::Utf8BomLossy);
+    QTest::newRow("UTF-8 with mark, bad byte") << QByteArray("\xEF\xBB\xBFh\xFFz\n") << u(u"h\u00FFz\n")
+                                               << int(E::Utf8Bom);
+    QTest::newRow("only the first mark dropped") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx")
+                                                 << (QChar(0xFEFF) + QStringLiteral("x")) << int(E::Utf8Bom);
     QTest::newRow("UTF-8 without mark") << QByteArray("\xE2\x82\xAC 5\n\xF0\x9F\x98\x80") << u(u"\u20AC 5\n\U0001F600")
                                         << int(E::Utf8);
-    QTest::newRow("Windows-1252 fallback") << QByteArray("caf\xE9 \x80\x81\n") << u(u"caf\u00E9 \u20AC\u0081\n")
-                                           << int(E::Windows1252);
-    QTest::newRow("lone FF byte is text, not UTF-16") << QByteArray("\xFF") << u(u"\u00FF") << int(E::Windows1252);
-    QTest::newRow("FE then text is not UTF-16") << QByteArray("\xFE" "ab") << u(u"\u00FEab") << int(E::Windows1252);
-    QTest::newRow("overlong UTF-8 is not UTF-8") << QByteArray("a\xC0\xAF") << u(u"a\u00C0\u00AF")
-                                                 << int(E::Windows1252);
+    QTest::newRow("Windows-1252 text") << QByteArray("caf\xE9 \x80\x81\n") << u(u"caf\u00E9 \u20AC\u0081\n")
+                                       << int(E::Utf8);
+    QTest::newRow("UTF-8 with a stray byte keeps its characters")
+        << QByteArray("caf\xC3\xA9 \xFF\n\xE2\x82\xAC") << u(u"caf\u00E9 \u00FF\n\u20AC") << int(E::Utf8);
+    QTest::newRow("the five unassigned bytes are controls")
+        << QByteArray("\xC3\xA9\x81\x8D\x8F\x90\x9D") << u(u"\u00E9\u0081\u008D\u008F\u0090\u009D") << int(E::Utf8);
+    QTest::newRow("lone FF byte is text, not UTF-16") << QByteArray("\xFF") << u(u"\u00FF") << int(E::Utf8);
+    QTest::newRow("FE then text is not UTF-16") << QByteArray("\xFE" "ab") << u(u"\u00FEab") << int(E::Utf8);
+    QTest::newRow("overlong UTF-8 is not UTF-8") << QByteArray("a\xC0\xAF\xE0\x80\x80")
+                                                 << u(u"a\u00C0\u00AF\u00E0\u20AC\u20AC") << int(E::Utf8);
     QTest::newRow("encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80") << u(u"\u00ED\u00A0\u20AC")
-                                                    << int(E::Windows1252);
+                                                    << int(E::Utf8);
+    QTest::newRow("above U+10FFFF is not UTF-8") << QByteArray("\xF4\x90\x80\x80\xF4\x8F\xBF\xBF")
+                                                 << u(u"\u00F4\u0090\u20AC\u20AC\U0010FFFF") << int(E::Utf8);
+    QTest::newRow("cut-short sequence before a whole one")
+        << QByteArray("\xE2\x82\xE2\x82\xAC\xF0\x9F\x98") << u(u"\u00E2\u201A\u20AC\u00F0\u0178\u02DC") << int(E::Utf8);
     QTest::newRow("truncated UTF-8 at the end") << QByteArray("ok\n\xE2\x82") << u(u"ok\n\u00E2\u201A")
-                                                << int(E::Windows1252);
+                                                << int(E::Utf8);
     QTest::newRow("NUL bytes are characters") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString()
                                               << int(E::Utf8);
 }
@@ -75,13 +100,19 @@ void SourceReaderTest::decoding()
 namespace {
 class Collect : public ChunkSink {
 public:
-    void chunk(const char *p, size_t n) override { bytes.append(p, qsizetype(n)); }
-    void restart() override { bytes.clear(); ++restarts; }
+    void chunk(const char *p, size_t n) override
+    {
+        emptyChunks += n == 0;
+        bytes.append(p, qsizetype(n));
+    }
     QByteArray bytes;
-    int restarts = 0;
+    int emptyChunks = 0;
 };
 } // namespace
 
+// Every block size gives the same text: a sequence split between two reads
+// is still one character, and the decision of what is valid UTF-8 does not
+// depend on where the reads end.
 void SourceReaderTest::decodingIsBlockSizeIndependent()
 {
     QFETCH(QByteArray, bytes);
@@ -91,12 +122,13 @@ void SourceReaderTest::decodingIsBlockSizeIndependent()
         return;
     TempFiles dir;
     const QString path = dir.write(QStringLiteral("f.txt"), bytes);
-    for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(1) << 16}) {
+    for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(7), size_t(1) << 16}) {
         SourceReader reader(block);
         Collect sink;
         QCOMPARE(reader.read(path, sink), SourceReader::Status::Read);
         QCOMPARE(Wtf8::decode(sink.bytes.constData(), sink.bytes.size()), text);
         QCOMPARE(int(reader.encoding()), encoding);
+        QCOMPARE(sink.emptyChunks, 0);
     }
 }
 
@@ -128,6 +160,49 @@ void SourceReaderTest::fileExists()
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     QVERIFY(QFile::link(dir.path() + QStringLiteral("/gone"), dir.path() + QStringLiteral("/dangling")));
     QCOMPARE(FileExists(which.isEmpty() ? which : dir.path() + QLatin1Char('/') + which), exists);
+}
+
+// Only a path that names nothing is missing (skipped by the run); a path
+// whose status cannot be read for another reason may name a file, and
+// fails with the system's description. FileExists answers false for both.
+void SourceReaderTest::statusFailures_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<int>("error"); // 0: missing
+    QTest::newRow("path through a file") << QStringLiteral("file/x") << 0;
+    QTest::newRow("file with a trailing separator") << QStringLiteral("file/") << 0;
+    QTest::newRow("loop of symbolic links") << QStringLiteral("loop") << ELOOP;
+    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << ENAMETOOLONG;
+    QTest::newRow("folder that cannot be searched") << QStringLiteral("locked/file") << EACCES;
+}
+
+void SourceReaderTest::statusFailures()
+{
+    QFETCH(QString, which);
+    QFETCH(int, error);
+    if (error == EACCES && ::geteuid() == 0)
+        QSKIP("the superuser searches every folder");
+    TempFiles dir;
+    dir.write(QStringLiteral("file"), "x");
+    dir.write(QStringLiteral("locked/file"), "x");
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/loop"), dir.path() + QStringLiteral("/loop")));
+    const QString locked = dir.path() + QStringLiteral("/locked");
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
+    const auto unlock = qScopeGuard(
+        [&] { QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    const QString path = dir.path() + QLatin1Char('/') + which;
+    QVERIFY(!FileExists(path));
+    if (!error) {
+        QCOMPARE(ReadWholeFile(path), QString());
+    } else {
+        try {
+            ReadWholeFile(path);
+            QFAIL("the path was taken for a missing file");
+        } catch (const SourceError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
 }
 
 void SourceReaderTest::specialFilesFailClearly()

@@ -4,8 +4,14 @@ JOBS     ?= 2
 PACKAGES := cmake g++ make qt6-base-dev xvfb xauth xdotool imagemagick fonts-liberation2 python3 python3-gi gir1.2-gtk-3.0
 BENCH_PACKAGES := ripgrep grep bc
 BENCH_SIZE_MB ?= 1024
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_engine fuzz_pruning fuzz_saving
+SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test test-sanitize fuzz bench clean
 
 all: build
 
@@ -40,6 +46,24 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-sanitize -j$(JOBS) -- --no-print-directory
+	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
+
+# Each libFuzzer target for FUZZ_SECONDS, starting from the seeds in tests/fuzz/seeds.
+fuzz: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DNORVALE_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz -j$(JOBS) -- --no-print-directory
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(BUILD)-fuzz/corpus/$$t; \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  $(SANITIZE_ENV) $(BUILD)-fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/ \
+	    $(BUILD)-fuzz/corpus/$$t tests/fuzz/seeds/$$t || exit 1; \
+	done
 
 bench: build
 	$(call install_missing,$(BENCH_PACKAGES))

@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <unistd.h>
 
+#ifdef NORVALE_SANITIZED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 std::function<void()> &endProgram()
 {
@@ -54,6 +58,11 @@ void Form1::Form_Unload()
         return;
     }
     std::fflush(nullptr);
+#ifdef NORVALE_SANITIZED
+    // The fast exit skips the leak check that a normal exit runs.
+    if (__lsan_do_recoverable_leak_check() != 0)
+        ::_exit(23);
+#endif
     ::_exit(0);
 }
 

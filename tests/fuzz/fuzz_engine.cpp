@@ -1,0 +1,67 @@
+// The filtering engine against the plain reference: the whole text as
+// ReadWholeFile gives it, carriage returns deleted, split at line feeds,
+// empty pieces dropped, QString::indexOf. Input: one byte of options (keep
+// mode, match case, block size), one byte of needle length, the needle's
+// UTF-8 bytes, then the file's bytes.
+#include "FuzzFiles.h"
+
+#include "core/FilterEngine.h"
+#include "core/ListStore.h"
+#include "core/SourceError.h"
+#include "core/SourceReader.h"
+
+#include <QStringList>
+
+namespace {
+
+QStringList reference(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase)
+{
+    QString text = ReadWholeFile(path);
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    text.remove(QChar(u'\r'));
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString &piece : text.split(QChar(u'\n'))) {
+        if (piece.isEmpty())
+            continue;
+        const bool has = piece.indexOf(needle, 0, cs) >= 0;
+        if (has == (keep == LineTest::Keep::Containing))
+            out << piece;
+    }
+    return out;
+}
+
+const size_t Blocks[] = {1, 2, 3, 4, 5, 7, 16, 31, 64, 4096, SourceReader::DefaultBlockSize};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const uint8_t options = data[0];
+    const size_t needleBytes = qMin<size_t>(data[1] % 16, size - 2);
+    const QString needle = QString::fromUtf8(reinterpret_cast<const char *>(data + 2), qsizetype(needleBytes));
+    const auto keep = (options & 1) ? LineTest::Keep::NotContaining : LineTest::Keep::Containing;
+    const bool matchCase = options & 2;
+    const size_t block = Blocks[(options >> 2) % std::size(Blocks)];
+    const size_t skip = 2 + needleBytes;
+    const QString path = Fuzz::writeScratch(reinterpret_cast<const char *>(data + skip), size - skip);
+
+    const QStringList expected = reference(path, keep, needle, matchCase);
+    const LineTest test(keep, needle, matchCase);
+    ListStore store;
+    FilterEngine engine(test, store);
+    SourceReader reader(block);
+    // The same file twice, as a source list may name it: the second read
+    // must not be coloured by the first.
+    engine.filterFile(path, reader);
+    engine.filterFile(path, reader);
+    if (store.count() != 2 * expected.size())
+        Fuzz::mismatch("the engine kept another number of lines than the reference");
+    for (qsizetype i = 0; i < store.count(); ++i)
+        if (store.text(i + 1) != expected.at(i % expected.size()))
+            Fuzz::mismatch("the engine kept another line than the reference");
+    return 0;
+}

@@ -21,8 +21,14 @@ QString ListStore::text(qsizetype position) const
 
 void ListStore::append(const QString &text)
 {
-    Wtf8::append(text, arena_);
-    pushEnd();
+    const size_t at = arena_.size();
+    try {
+        Wtf8::append(text, arena_);
+        pushEnd();
+    } catch (...) {
+        arena_.truncate(at);
+        throw;
+    }
 }
 
 void ListStore::removeAt(qsizetype position)

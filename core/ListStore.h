@@ -37,10 +37,17 @@ public:
 
     void append(const QString &text);
     // Appends an entry whose bytes are already in the store's encoding.
+    // An append that fails (out of memory) leaves the store as it was.
     void appendBytes(const char *p, size_t n)
     {
+        const size_t at = arena_.size();
         arena_.append(p, n);
-        pushEnd();
+        try {
+            pushEnd();
+        } catch (...) {
+            arena_.truncate(at); // no stray bytes for the next entry to take in
+            throw;
+        }
     }
 
     // Removes the entry at a 1-based position; throws ListPositionError outside 1..count().

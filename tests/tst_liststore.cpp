@@ -13,12 +13,17 @@
 class ListStoreTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { GrowBuffer::setSystemRoot(nullptr); }
+    void cleanup()
+    {
+        GrowBuffer::setSystemRoot(nullptr);
+        GrowBuffer::setAvailableMemory(nullptr);
+    }
     void operations();
     void positionErrors_data();
     void positionErrors();
     void removeWhereMatchesOneByOne();
     void removeWhereFailingMidwayKeepsTheRest();
+    void failedAppendLeavesNoTrace();
     void loneSurrogateSurvives();
     void leadingMarkIsACharacter_data();
     void leadingMarkIsACharacter();
@@ -110,6 +115,24 @@ void ListStoreTest::removeWhereFailingMidwayKeepsTheRest()
     QCOMPARE(s.text(1), QStringLiteral("keep"));
     QCOMPARE(s.text(2), QStringLiteral("boom"));
     QCOMPARE(s.text(3), QStringLiteral("x3"));
+}
+
+// An entry whose offset cannot be stored (out of memory) must not leave its
+// bytes behind, where the next entry would take them in.
+void ListStoreTest::failedAppendLeavesNoTrace()
+{
+    ListStore s;
+    const qsizetype full = qsizetype(64) << 17; // the offsets fill 64 MiB exactly
+    for (qsizetype i = 0; i < full; ++i)
+        s.appendBytes("", 0);
+    GrowBuffer::setAvailableMemory([] { return size_t(0); });
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, s.appendBytes("lost", 4));
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, s.append(QStringLiteral("lost too")));
+    GrowBuffer::setAvailableMemory(nullptr);
+    QCOMPARE(s.count(), full);
+    s.appendBytes("next", 4);
+    QCOMPARE(s.text(full + 1), QStringLiteral("next"));
+    QCOMPARE(s.byteSize(), size_t(4));
 }
 
 void ListStoreTest::loneSurrogateSurvives()

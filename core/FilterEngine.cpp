@@ -3,6 +3,47 @@
 #include "core/ListStore.h"
 
 #include <cstring>
+#include <new>
+
+namespace {
+// The test switch's state: appends counted since it was set, and which fail.
+int appendsSeen = 0;
+int failFrom = 0;
+int failTimes = 0;
+bool faultArmed = false;
+
+void injectFault()
+{
+    if (++appendsSeen < failFrom)
+        return;
+    if (failTimes > 0 && --failTimes == 0)
+        faultArmed = false;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void FilterEngine::failAppendAt(int n, int times)
+{
+    appendsSeen = 0;
+    failFrom = n;
+    failTimes = times;
+    faultArmed = n > 0 && times != 0;
+}
+
+void FilterEngine::clearFaults() { failAppendAt(0, 0); }
+
+inline void FilterEngine::keep(const char *p, size_t n)
+{
+    try {
+        if (faultArmed) [[unlikely]]
+            injectFault();
+        results_.appendBytes(p, n);
+    } catch (...) {
+        if (!appendFailure_)
+            throw;
+        appendFailure_(std::current_exception());
+    }
+}
 
 FilterEngine::FilterEngine(const LineTest &test, ListStore &results) : test_(test), results_(results) {}
 
@@ -101,7 +142,7 @@ void FilterEngine::passAll(const char *b, const char *e)
         if (n && b[n - 1] == '\r')
             --n;
         if (n)
-            results_.appendBytes(b, n);
+            keep(b, n);
         b = lf + 1;
     }
 }
@@ -122,5 +163,5 @@ void FilterEngine::line(const char *p, size_t n)
         n = scratch_.size();
     }
     if (n && test_.accepts(p, n))
-        results_.appendBytes(p, n);
+        keep(p, n);
 }

@@ -3,6 +3,9 @@
 #include "core/LineTest.h"
 #include "core/SourceReader.h"
 
+#include <exception>
+#include <functional>
+
 class ListStore;
 
 // The filtering run's engine for one source file at a time: it takes the
@@ -21,6 +24,19 @@ public:
     bool filterFile(const QString &path, SourceReader &reader,
                     const SourceReader::Progress &progress = {});
 
+    // What to do when a line that passed cannot be added (out of memory):
+    // with a handler, it is told and the file goes on with its next line,
+    // the lines added so far staying; without one, the failure ends the
+    // file like a failed read.
+    using AppendFailure = std::function<void(std::exception_ptr)>;
+    void onAppendFailure(AppendFailure handler) { appendFailure_ = std::move(handler); }
+
+    // Test-only switch, like FaultHook for handler steps: appends from the
+    // nth on (1-based, counted over all engines from now on) fail as out of
+    // memory would, `times` of them (-1: every one). Nothing in the program sets it.
+    static void failAppendAt(int n, int times = 1);
+    static void clearFaults();
+
 private:
     void chunk(const char *p, size_t n) override;
     // Removes what this file added: a read that fails part-way adds nothing.
@@ -32,10 +48,13 @@ private:
     void passAll(const char *b, const char *e);
     // One line (without its line feed) with the full test.
     void line(const char *p, size_t n);
+    // Adds a line that passed to the results.
+    void keep(const char *p, size_t n);
 
     const LineTest &test_;
     ListStore &results_;
     GrowBuffer carry_;   // an unfinished line from the previous chunk
     GrowBuffer scratch_; // a line with its carriage returns deleted
     qsizetype fileStart_ = 0;
+    AppendFailure appendFailure_;
 };

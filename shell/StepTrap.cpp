@@ -23,14 +23,6 @@ void failAt(const QString &handler, int line, int times) { armed().append({handl
 
 void clear() { armed().clear(); }
 
-bool armedWithin(const QString &handler, int fromLine, int toLine)
-{
-    for (const Armed &a : std::as_const(armed()))
-        if (a.handler == handler && a.line >= fromLine && a.line <= toLine && a.times != 0)
-            return true;
-    return false;
-}
-
 void check(const QString &handler, int line)
 {
     for (Armed &a : armed()) {

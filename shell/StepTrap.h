@@ -23,8 +23,6 @@ namespace FaultHook {
 // Makes step `line` of `handler` fail `times` times (-1: every time).
 void failAt(const QString &handler, int line, int times = -1);
 void clear();
-// True when any step of handler numbered from `fromLine` to `toLine` is armed.
-bool armedWithin(const QString &handler, int fromLine, int toLine);
 // Throws StepError("Injected fault") when the step is armed.
 void check(const QString &handler, int line);
 } // namespace FaultHook
@@ -67,6 +65,10 @@ public:
             return onFailure;
         }
     }
+
+    // Reports a failure of step `line` that came from work the step handed
+    // on (the engine's appends); the handler goes on as the step's row says.
+    void fail(int line, std::exception_ptr e) { report(line, e); }
 
     // Describes a caught exception for the error report.
     static QString describe(std::exception_ptr e);

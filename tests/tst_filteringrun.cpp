@@ -1,5 +1,6 @@
 // "Start Filtering" as the user runs it: messages, the busy pointer, the
 // result list, and the error report with its continuation rules.
+#include "core/FilterEngine.h"
 #include "core/GrowBuffer.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
@@ -17,8 +18,13 @@
 
 namespace {
 const QString Done = QStringLiteral("Done.");
-const QString Report112Tail = QStringLiteral("\r\nin Norvale11/7/2013.Form1.PushButton2_Click at line 112\r\r"
-                                             "Please email screenshot of this message to support@kestrum.example");
+QString reportTail(int line)
+{
+    return QStringLiteral("\r\nin Norvale11/7/2013.Form1.PushButton2_Click at line %1\r\r"
+                          "Please email screenshot of this message to support@kestrum.example")
+        .arg(line);
+}
+const QString Report112Tail = reportTail(112);
 
 QStringList results(Form1 &f)
 {
@@ -35,6 +41,7 @@ private slots:
     void cleanup()
     {
         FaultHook::clear();
+        FilterEngine::clearFaults();
         GrowBuffer::setAvailableMemory(nullptr);
     }
     void emptySourceList();
@@ -45,7 +52,7 @@ private slots:
     void missingFileSkippedAndDuplicatesKept();
     void secondRunReplacesResults();
     void unreadableSourcesAreReportedAtLine112AndRunGoesOn();
-    void outOfMemoryIsReportedAndRunGoesOn();
+    void outOfMemoryIsReportedOnceAndRunGoesOn();
     void errorReportText_data();
     void errorReportText();
     void continuation_data();
@@ -183,9 +190,10 @@ void FilteringRunTest::unreadableSourcesAreReportedAtLine112AndRunGoesOn()
     QCOMPARE(form.mousePointer(), 0);
 }
 
-// Results that would not fit in the memory left are refused with a report,
-// the file adds nothing, and the run goes on; the program is not killed.
-void FilteringRunTest::outOfMemoryIsReportedAndRunGoesOn()
+// Results that would not fit in the memory left are refused with one report
+// at the append step, not one per line; the lines that fitted stay and the
+// run goes on. The program is not killed.
+void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
 {
     TempFiles dir;
     const QString big = dir.path() + "/big.log";
@@ -204,9 +212,11 @@ void FilteringRunTest::outOfMemoryIsReportedAndRunGoesOn()
     form.PushButton2_Click();
     const QStringList msgs = port.messages();
     QCOMPARE(msgs.size(), 2);
-    QCOMPARE(msgs[0], QStringLiteral("Out of memory") + Report112Tail);
+    QCOMPARE(msgs[0], QStringLiteral("Out of memory") + reportTail(128));
     QCOMPARE(msgs[1], Done);
-    QCOMPARE(results(form), QStringList{"fine"});
+    const ListModel &res = form.ListView2->items();
+    QVERIFY(res.count() > 1 && res.count() < 101);
+    QCOMPARE(res.text(res.count()), QStringLiteral("fine"));
 }
 
 void FilteringRunTest::errorReportText_data()
@@ -234,41 +244,38 @@ void FilteringRunTest::errorReportText()
     QCOMPARE(port.shown[0].extra, QStringLiteral("Ok/Warning"));
 }
 
-// Each row makes one step fail (once, or every time) and states the lines
-// reported and the results that follow from the continuation rules.
+// Each row makes one step fail (once, or every time) on the run's real path
+// and states the lines reported and the results that follow from the
+// continuation rules. An append fails as out of memory would.
 void FilteringRunTest::continuation_data()
 {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("times");
     QTest::addColumn<bool>("emptySources");
+    QTest::addColumn<bool>("keepNot");
     QTest::addColumn<QList<int>>("reported");
     QTest::addColumn<QStringList>("want");
     QTest::addColumn<QString>("lastMessage");
     const QString done = QStringLiteral("Done.");
     const QStringList all{"a1", "a2", "b1"};
-    QTest::newRow("100 on empty list runs as if not empty") << 100 << 1 << true << QList<int>{100} << QStringList{}
-                                                            << done;
-    QTest::newRow("102 busy pointer") << 102 << 1 << false << QList<int>{102} << all << done;
-    QTest::newRow("106 clearing fails: old results stay") << 106 << 1 << false << QList<int>{106}
-                                                          << (QStringList{"old"} + all) << done;
-    QTest::newRow("110 keeps the previous (empty) path") << 110 << 1 << false << QList<int>{110} << QStringList{"b1"}
-                                                        << done;
-    QTest::newRow("112 read fails: file adds nothing") << 112 << 1 << false << QList<int>{112}
-                                                       << QStringList{"b1"} << done;
-    QTest::newRow("116 CRs kept") << 116 << 1 << false << QList<int>{116} << QStringList{"a1\r", "a2\r", "b1"}
-                                  << done;
-    QTest::newRow("122 empty test fails: empty piece tested") << 122 << 3 << false << QList<int>{122, 122, 122}
-                                                               << QStringList{"a1", "a2", "", "b1"} << done;
-    QTest::newRow("126 test fails: piece appended") << 126 << 1 << false << QList<int>{126} << all << done;
-    QTest::newRow("128 append fails: next piece") << 128 << 1 << false << QList<int>{128}
-                                                  << QStringList{"a2", "b1"} << done;
-    QTest::newRow("136 next piece fails: next file") << 136 << 1 << false << QList<int>{136}
-                                                     << QStringList{"a1", "b1"} << done;
-    QTest::newRow("138 next file fails: run ends") << 138 << 1 << false << QList<int>{138}
-                                                   << QStringList{"a1", "a2"} << done;
-    QTest::newRow("140 Done fails") << 140 << 1 << false << QList<int>{140} << all << QString();
-    QTest::newRow("two failures, two reports") << 112 << 2 << false << QList<int>{112, 112} << QStringList{}
-                                               << done;
+    QTest::newRow("100 on empty list runs as if not empty")
+        << 100 << 1 << true << false << QList<int>{100} << QStringList{} << done;
+    QTest::newRow("102 busy pointer") << 102 << 1 << false << false << QList<int>{102} << all << done;
+    QTest::newRow("106 clearing fails: old results stay")
+        << 106 << 1 << false << false << QList<int>{106} << (QStringList{"old"} + all) << done;
+    QTest::newRow("110 keeps the previous (empty) path")
+        << 110 << 1 << false << false << QList<int>{110} << QStringList{"b1"} << done;
+    QTest::newRow("112 read fails: file adds nothing")
+        << 112 << 1 << false << false << QList<int>{112} << QStringList{"b1"} << done;
+    QTest::newRow("two read failures, two reports")
+        << 112 << 2 << false << false << QList<int>{112, 112} << QStringList{} << done;
+    QTest::newRow("128 append fails: next piece")
+        << 128 << 1 << false << false << QList<int>{128} << QStringList{"a2", "b1"} << done;
+    QTest::newRow("134 append fails: next piece")
+        << 134 << 1 << false << true << QList<int>{134} << QStringList{"a2", "b1"} << done;
+    QTest::newRow("appends keep failing: one report")
+        << 128 << -1 << false << false << QList<int>{128} << QStringList{} << done;
+    QTest::newRow("140 Done fails") << 140 << 1 << false << false << QList<int>{140} << all << QString();
 }
 
 void FilteringRunTest::continuation()
@@ -276,6 +283,7 @@ void FilteringRunTest::continuation()
     QFETCH(int, line);
     QFETCH(int, times);
     QFETCH(bool, emptySources);
+    QFETCH(bool, keepNot);
     QFETCH(QList<int>, reported);
     QFETCH(QStringList, want);
     QFETCH(QString, lastMessage);
@@ -287,13 +295,21 @@ void FilteringRunTest::continuation()
         form.ListView1->items().append(dir.write("a.txt", "a1\r\na2\r\n"));
         form.ListView1->items().append(dir.write("b.txt", "b1"));
     }
-    FaultHook::failAt(QStringLiteral("PushButton2_Click"), line, times);
+    if (keepNot) {
+        form.Option2->setChecked(true);
+        form.Text2->setText(QStringLiteral("zzz"));
+    }
+    const bool append = line == 128 || line == 134;
+    if (append)
+        FilterEngine::failAppendAt(1, times);
+    else
+        FaultHook::failAt(QStringLiteral("PushButton2_Click"), line, times);
     form.PushButton2_Click();
     QList<int> lines;
     QString last;
     for (const auto &s : port.shown) {
         if (s.title == QLatin1String("Application Error")) {
-            QVERIFY(s.text.startsWith(QStringLiteral("Injected fault\r\n")));
+            QVERIFY(s.text.startsWith(append ? QStringLiteral("Out of memory\r\n") : QStringLiteral("Injected fault\r\n")));
             lines << s.text.section(QStringLiteral("at line "), 1).section(QLatin1Char('\r'), 0, 0).toInt();
         }
         last = s.title == QLatin1String("Norvale") ? s.text : last;

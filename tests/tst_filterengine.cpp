@@ -4,6 +4,7 @@
 #include "core/FilterEngine.h"
 #include "core/ListStore.h"
 #include "core/SourceError.h"
+#include "support/EngineReference.h"
 #include "support/TempFiles.h"
 
 #include <QRandomGenerator>
@@ -25,24 +26,6 @@ QStringList engineLines(const QString &path, LineTest::Keep keep, const QString 
     QStringList out;
     for (qsizetype i = 1; i <= store.count(); ++i)
         out << store.text(i);
-    return out;
-}
-
-QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase)
-{
-    QString text = ReadWholeFile(path);
-    QStringList out;
-    if (text.isEmpty())
-        return out;
-    text.remove(QChar(u'\r'));
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (const QString &piece : text.split(QChar(u'\n'))) {
-        if (piece.isEmpty())
-            continue;
-        const bool has = piece.indexOf(needle, 0, cs) >= 0;
-        if ((keep == LineTest::Keep::Containing && has) || (keep == LineTest::Keep::NotContaining && !has))
-            out << piece;
-    }
     return out;
 }
 

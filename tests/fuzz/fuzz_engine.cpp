@@ -4,6 +4,7 @@
 // mode, match case, block size), one byte of needle length, the needle's
 // UTF-8 bytes, then the file's bytes.
 #include "FuzzFiles.h"
+#include "support/EngineReference.h"
 
 #include "core/FilterEngine.h"
 #include "core/ListStore.h"
@@ -13,24 +14,6 @@
 #include <QStringList>
 
 namespace {
-
-QStringList reference(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase)
-{
-    QString text = ReadWholeFile(path);
-    QStringList out;
-    if (text.isEmpty())
-        return out;
-    text.remove(QChar(u'\r'));
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (const QString &piece : text.split(QChar(u'\n'))) {
-        if (piece.isEmpty())
-            continue;
-        const bool has = piece.indexOf(needle, 0, cs) >= 0;
-        if (has == (keep == LineTest::Keep::Containing))
-            out << piece;
-    }
-    return out;
-}
 
 const size_t Blocks[] = {1, 2, 3, 4, 5, 7, 16, 31, 64, 4096, SourceReader::DefaultBlockSize};
 
@@ -49,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t skip = 2 + needleBytes;
     const QString path = Fuzz::writeScratch(reinterpret_cast<const char *>(data + skip), size - skip);
 
-    const QStringList expected = reference(path, keep, needle, matchCase);
+    const QStringList expected = referenceLines(path, keep, needle, matchCase);
     const LineTest test(keep, needle, matchCase);
     ListStore store;
     FilterEngine engine(test, store);

@@ -1,7 +1,8 @@
 # Set-up, build, run, test and bench Norvale on Debian 12.
 BUILD    ?= build
 JOBS     ?= 2
-PACKAGES := cmake g++ make qt6-base-dev xvfb xauth xdotool imagemagick fonts-liberation2 python3 python3-gi gir1.2-gtk-3.0
+PACKAGES := cmake g++ make qt6-base-dev xvfb xauth xdotool imagemagick fonts-liberation2 python3 python3-gi gir1.2-gtk-3.0 \
+  openbox x11-utils dbus-daemon at-spi2-core gir1.2-atspi-2.0
 BENCH_PACKAGES := ripgrep grep bc
 BENCH_SIZE_MB ?= 1024
 FUZZ_PACKAGES := clang libclang-rt-14-dev

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPainter>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 
@@ -100,6 +101,26 @@ bool Splash::splashWanted()
     return value == 0.0;
 }
 
+// The picture drawn for a screen of `ratio` device pixels per pixel: on a
+// dense screen, "name@2x.ext" beside it when that is the same picture at
+// twice the size; otherwise the picture itself, scaled up by the screen.
+QPixmap Splash::atScreenDensity(const QString &path, qreal ratio)
+{
+    QPixmap picture(path);
+    if (picture.isNull() || ratio <= 1.0)
+        return picture;
+    const QFileInfo base(path);
+    const QString densePath = base.path() + QLatin1Char('/') + base.completeBaseName() + QStringLiteral("@2x")
+                              + (base.suffix().isEmpty() ? QString() : QLatin1Char('.') + base.suffix());
+    if (!FileExists(densePath))
+        return picture;
+    QPixmap dense(densePath);
+    if (dense.size() != picture.size() * 2)
+        return picture;
+    dense.setDevicePixelRatio(2.0);
+    return dense;
+}
+
 QString Splash::firstSplashPicture()
 {
     // Regular, visible files only: no folders, hidden names or special
@@ -119,7 +140,7 @@ void Splash::SplashShow()
     const QString path = ProgramFolder() + QStringLiteral("/Splash/") + name;
     if (name.isEmpty() || !FileExists(path))
         return;
-    const QPixmap picture(path);
+    const QPixmap picture = atScreenDensity(path, devicePixelRatioF());
     if (picture.isNull())
         return; // not a picture this platform can load: no splash
 

@@ -11,6 +11,8 @@ class QLabel;
 //
 // Lengths are kept in twips (15 to a pixel at 96 dpi), as the window is laid
 // out in them; the widgets are placed at the pixel that holds each length.
+class QPixmap;
+
 class Splash : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ private:
     static void Pause(double seconds);
 
     static QString firstSplashPicture();
+    static QPixmap atScreenDensity(const QString &path, qreal ratio);
     static bool splashWanted();
     void layOut(int pictureWidthTwips, int pictureHeightTwips);
 

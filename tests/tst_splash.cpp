@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -49,6 +50,33 @@ private slots:
     }
 
     void cleanup() { start_.reset(); }
+
+    // On a dense screen the picture's "@2x" companion is drawn instead, at
+    // the same size in pixels, when it is that picture at twice the size.
+    void densePicture_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("companion"); // empty: none
+        QTest::addColumn<qreal>("drawnRatio");
+        QTest::newRow("dense screen, companion") << 2.0 << QSize(120, 80) << 2.0;
+        QTest::newRow("dense screen, no companion") << 2.0 << QSize() << 1.0;
+        QTest::newRow("dense screen, companion of another size") << 2.0 << QSize(100, 80) << 1.0;
+        QTest::newRow("plain screen") << 1.0 << QSize(120, 80) << 1.0;
+    }
+
+    void densePicture()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, companion);
+        QFETCH(qreal, drawnRatio);
+        const QString path = addPicture(QStringLiteral("pic.png"), 60, 40);
+        if (companion.isValid())
+            addPicture(QStringLiteral("pic@2x.png"), companion.width(), companion.height(), Qt::red);
+        const QPixmap drawn = Splash::atScreenDensity(path, ratio);
+        QCOMPARE(drawn.devicePixelRatio(), drawnRatio);
+        QCOMPARE(drawn.deviceIndependentSize().toSize(), QSize(60, 40));
+        QCOMPARE(Splash::firstSplashPicture(), QStringLiteral("pic.png"));
+    }
 
     void showAgainDecides_data()
     {

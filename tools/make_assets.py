@@ -12,6 +12,8 @@ Writes:
     assets/Norvale.ico        the product's icon: 32, 48, 128 and 256 px
     assets/HAND-M.CUR         the hand pointer, 32 x 32, hot spot on the fingertip
     assets/Splash/Norvale.png the splash picture, 480 x 280
+    assets/Splash/Norvale@2x.png  the same at 960 x 560, for screens of two
+                              device pixels per pixel
 The skin, assets/x/o.cjs, is a style sheet kept by hand.
 """
 
@@ -122,29 +124,35 @@ def draw_hand(path):
             "-filter", "Box", "-resize", "32x32", f"PNG32:{path}")
 
 
-def draw_splash(path):
-    """The splash picture: the name over a band of filtered text lines."""
-    width, height = 480, 280
+def draw_splash(path, scale=1):
+    """The splash picture: the name over a band of filtered text lines,
+    drawn at `scale` times its 480 x 280 (2 for screens of two device
+    pixels per pixel)."""
+    def k(v):
+        return str(v * scale)
+    def pt(*xy):
+        return ",".join(k(v) for v in xy)
+    width, height = 480 * scale, 280 * scale
     rows = []
     for i, (w, keep) in enumerate(((300, False), (340, True), (250, False), (320, True),
                                    (280, False), (330, False), (240, True))):
         y = 150 + i * 14
         colour = AMBER if keep else "#d5e3ea"
-        rows.append(f"fill {colour} roundrectangle 40,{y} {40 + w},{y + 7} 3,3")
+        rows.append(f"fill {colour} roundrectangle {pt(40, y)} {pt(40 + w, y + 7)} {pt(3, 3)}")
+    wedge = "polygon " + " ".join(pt(*xy) for xy in ((392, 150), (452, 150), (430, 176),
+                                                     (430, 204), (414, 212), (414, 176)))
     convert("-size", f"{width}x{height}", "xc:white",
-            "-fill", TEAL_DARK, "-draw", f"rectangle 0,0 {width},118",
-            "-fill", TEAL, "-draw", f"rectangle 0,112 {width},118",
-            "-font", FONT_BOLD, "-pointsize", "54", "-fill", "white",
-            "-annotate", "+40+76", "Norvale",
-            "-font", FONT_REGULAR, "-pointsize", "15", "-fill", "#cfe6ee",
-            "-annotate", "+42+102", "Keeps the lines you are looking for.",
+            "-fill", TEAL_DARK, "-draw", f"rectangle 0,0 {pt(480, 118)}",
+            "-fill", TEAL, "-draw", f"rectangle {pt(0, 112)} {pt(480, 118)}",
+            "-font", FONT_BOLD, "-pointsize", k(54), "-fill", "white",
+            "-annotate", f"+{k(40)}+{k(76)}", "Norvale",
+            "-font", FONT_REGULAR, "-pointsize", k(15), "-fill", "#cfe6ee",
+            "-annotate", f"+{k(42)}+{k(102)}", "Keeps the lines you are looking for.",
             "-draw", " ".join(rows),
-            "-fill", AMBER_DARK, "-stroke", AMBER_DARK, "-strokewidth", "4",
-            "-draw", "polygon 392,150 452,150 430,176 430,204 414,212 414,176",
-            "-fill", AMBER, "-stroke", "none",
-            "-draw", "polygon 392,150 452,150 430,176 430,204 414,212 414,176",
-            "-font", FONT_REGULAR, "-pointsize", "11", "-fill", "#7a8c94",
-            "-annotate", "+336+266", "Kestrum  \u00b7  text line filter",
+            "-fill", AMBER_DARK, "-stroke", AMBER_DARK, "-strokewidth", k(4), "-draw", wedge,
+            "-fill", AMBER, "-stroke", "none", "-draw", wedge,
+            "-font", FONT_REGULAR, "-pointsize", k(11), "-fill", "#7a8c94",
+            "-annotate", f"+{k(336)}+{k(266)}", "Kestrum  \u00b7  text line filter",
             "-strip", "-define", "png:exclude-chunks=date,time", f"PNG24:{path}")
 
 
@@ -166,6 +174,7 @@ def main():
             f.write(icon_file([rgba_pixels(hand, 32)], kind=2, hotspot=(12, 1)))
 
     draw_splash(os.path.join(ASSETS, "Splash", "Norvale.png"))
+    draw_splash(os.path.join(ASSETS, "Splash", "Norvale@2x.png"), scale=2)
 
 
 if __name__ == "__main__":

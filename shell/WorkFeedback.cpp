@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QWidget>
 
 WorkFeedback::WorkFeedback(QWidget *window, QString title, Input input)
     : window_(window), title_(std::move(title)), input_(input)
@@ -26,6 +27,16 @@ void WorkFeedback::tick(double fraction, const QString &label, const std::functi
         // While input is held the progress window may block the main one;
         // while it is let through, it must not.
         dialog_->setWindowModality(input_ == Input::Held ? Qt::WindowModal : Qt::NonModal);
+        // Sized for its text and placed over the middle of the window before
+        // it shows: left to itself while the work keeps the event loop busy,
+        // it came up in the screen's corner, its title bar off the screen.
+        dialog_->setLabelText(label);
+        dialog_->setMinimumWidth(window_ ? window_->width() * 2 / 3 : 0);
+        dialog_->adjustSize();
+        if (window_) {
+            const QRect over = window_->frameGeometry();
+            dialog_->move(over.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
+        }
         dialog_->show();
     }
     if (dialog_) {

@@ -5,6 +5,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
+#include "shell/WorkFeedback.h"
 #include "support/IsolatedStart.h"
 #include "support/ScriptedDialogPort.h"
 
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -70,6 +72,27 @@ private slots:
     {
         start_.reset();
         SetHomePageDraw({});
+    }
+
+    // Long work's progress window comes up over the middle of its window,
+    // wide enough for its text, not wherever the busy event loop left it.
+    void progressWindowStandsOverTheWindow()
+    {
+        QWidget window;
+        window.setGeometry(140, 90, 536, 588);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WorkFeedback feedback(&window, QStringLiteral("Norvale"), WorkFeedback::Input::Held);
+        QTest::qSleep(int(WorkFeedback::ShowAfterMs) + 20);
+        const QString label = QStringLiteral("Filtering server-2026-10.log (3 of 4)");
+        feedback.tick(0.5, label);
+        const auto dialogs = window.findChildren<QProgressDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+        const QProgressDialog *progress = dialogs.first();
+        QVERIFY(progress->isVisible());
+        QVERIFY((progress->frameGeometry().center() - window.frameGeometry().center()).manhattanLength() <= 4);
+        QVERIFY(progress->width() >= progress->fontMetrics().horizontalAdvance(label));
+        QCOMPARE(progress->labelText(), label);
     }
 
     void startWithNothingBesideTheProgram()

@@ -12,7 +12,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitize fuzz bench clean
+.PHONY: all deps build run test test-sanitize fuzz bench screenshots clean
 
 all: build
 
@@ -69,6 +69,10 @@ fuzz: deps
 bench: build
 	$(call install_missing,$(BENCH_PACKAGES))
 	bash bench/run_bench.sh $(BUILD) $(BENCH_SIZE_MB)
+
+# The README's pictures, of the real window under a virtual display with openbox.
+screenshots: build
+	bash tools/screenshots.sh $(BUILD)/bin/norvale docs/screenshots
 
 clean:
 	rm -rf $(BUILD)

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include <initializer_list>
 #include <iterator>
@@ -208,6 +209,11 @@ void Form1::wireHandlers()
     connect(PushButton19, &QPushButton::clicked, this, &Form1::PushButton19_Click);
     connect(PushButton20, &QPushButton::clicked, this, &Form1::PushButton20_Click);
     connect(ListView1, &QAbstractItemView::doubleClicked, this, &Form1::ListView1_DblClick);
+    // The keyboard's double-click: Delete in the source list takes off the
+    // selected entry, for those who work without a mouse.
+    auto *remove = new QShortcut(QKeySequence::Delete, ListView1);
+    remove->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(remove, &QShortcut::activated, this, &Form1::ListView1_DblClick);
     ListView1->setDropHandlers(
         [this](const QMimeData *data, Qt::DropAction &effect) { ListView1_OLEDragOver(data, effect); },
         [this](const QMimeData *data) { ListView1_OLEDragDrop(data); });

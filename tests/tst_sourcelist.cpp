@@ -278,6 +278,12 @@ private slots:
         QTest::mouseClick(form_->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QTest::mouseDClick(form_->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QCOMPARE(sources(), QStringList({"/1", "/3"}));
+        // The keyboard's way: Delete on the selected row does the same.
+        form_->ListView1->setFocus();
+        QTest::keyClick(form_->ListView1, Qt::Key_Down);
+        QTest::keyClick(form_->ListView1, Qt::Key_Delete);
+        QCOMPARE(sources(), QStringList({"/1"}));
+        QTest::keyClick(form_->ListView2, Qt::Key_Delete); // the result list keeps its rows
     }
 
     void clearListEmptiesOnlyTheSources()

@@ -12,7 +12,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitize fuzz bench screenshots clean
+.PHONY: all deps build run test test-sanitize fuzz bench bench-quick screenshots clean
 
 all: build
 
@@ -69,6 +69,13 @@ fuzz: deps
 bench: build
 	$(call install_missing,$(BENCH_PACKAGES))
 	bash bench/run_bench.sh $(BUILD) $(BENCH_SIZE_MB)
+
+# A subset for day-to-day work: a 256 MiB corpus, LF and CRLF, three workloads.
+bench-quick: build
+	$(call install_missing,$(BENCH_PACKAGES))
+	BENCH_ONLY=corpus BENCH_RESULTS=0 BENCH_CORPORA="lf crlf" \
+	  BENCH_WORKLOADS="keep:segfault:rare keep:WARN:medium drop:INFO:not-common" \
+	  bash bench/run_bench.sh $(BUILD) 256
 
 # The README's pictures, of the real window under a virtual display with openbox.
 screenshots: build

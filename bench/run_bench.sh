@@ -6,7 +6,10 @@
 # Environment:
 #   BENCH_ONLY=corpus|tree  runs only the corpus rows (and the result-list
 #                           rows) or only the tree rows; unset runs all
-#   BENCH_REPS=n            interleaved pairs per tree row (default 5)
+#   BENCH_REPS=n            interleaved runs per row (default 5)
+#   BENCH_CORPORA, BENCH_WORKLOADS, BENCH_CASES
+#                           a subset of the corpus rows (make bench-quick)
+#   BENCH_RESULTS=0         leaves out the result-list rows (pruning, saving)
 #   BENCH_TREE="t f n"      tree shape: t top folders, f x f below each,
 #                           n files in each deepest folder (default 50 10 20)
 set -euo pipefail
@@ -24,7 +27,7 @@ case "$only" in
   *) echo "BENCH_ONLY must be corpus or tree" >&2; exit 2 ;;
 esac
 bin=$build/bin
-dir=$build/bench-corpus
+dir=$build/bench-corpus-$size
 mkdir -p "$dir"
 if [ "$only" != tree ] && { [ ! -f "$dir/corpus.lines" ] || [ "$(cat "$dir/size" 2>/dev/null)" != "$size" ]; }; then
   echo "Generating a ${size} MiB corpus in $dir ..."
@@ -48,43 +51,61 @@ timed() {
   echo "$t1 - $t0" | bc -l
 }
 
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+minimum() { printf '%s\n' "$@" | sort -g | head -n 1; }
+maximum() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+# The per-pair ratios of two arrays of times, named by reference.
+ratios_of() {
+  local -n a=$1 b=$2
+  local i
+  for i in "${!a[@]}"; do echo "${a[$i]} / ${b[$i]}" | bc -l; done
+}
+
+# The corpus rows: each workload runs ours, rg and grep in turn, BENCH_REPS
+# times, and shows the medians and the median, lowest and highest of the
+# per-run ratios ours / rg and ours / grep, so a noisy machine shows as a
+# wide range rather than as a wrong ratio.
 corpus_rows() {
-printf '%-10s %-28s %-3s %9s %9s %12s %10s %8s %8s %7s %7s\n' corpus workload cas \
-  seconds MB/s lines/s results keptMiB peakMiB xRg xGrep
-for corpus in lf crlf utf16; do
+local reps=${BENCH_REPS:-5}
+echo "corpus rows: $reps interleaved runs of ours, rg --no-mmap -F and grep -F per row; times in seconds"
+printf '%-6s %-22s %-3s %7s %7s %7s %6s %-11s %6s %-11s %9s %8s %8s\n' corpus workload cas \
+  ours rg grep xRg '(min-max)' xGrep '(min-max)' results keptMiB peakMiB
+for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
   file=$dir/corpus-$corpus.txt
-  lines=$(awk -v c="$corpus" '$1 == c { print $2 }' "$dir/corpus.lines")
-  bytes=$(stat -c %s "$file")
   cat "$file" > /dev/null # warm the page cache for every tool alike
-  for w in "keep:segfault:rare" "keep:WARN:medium" "keep:INFO:common" "drop:INFO:not-common" "keep::all-nonempty"; do
+  for w in ${BENCH_WORKLOADS:-keep:segfault:rare keep:WARN:medium keep:INFO:common drop:INFO:not-common keep::all-nonempty}; do
     IFS=: read -r mode needle label <<< "$w"
-    for cas in cs ci; do
+    for cas in ${BENCH_CASES:-cs ci}; do
       n=$needle
       [ "$cas" = ci ] && n=$(echo "$needle" | tr 'A-Z' 'a-z')
-      settle
-      t0=$(now)
-      read -r _ results kept peak < <("$bin/bench_filter" "$file" "$mode" "$n" "$cas")
-      t1=$(now)
-      ours=$(echo "$t1 - $t0" | bc -l)
       rgflags=(--no-mmap -F)
       gflags=(-F)
       [ "$cas" = ci ] && rgflags+=(-i) && gflags+=(-i)
       [ "$cas" = cs ] && rgflags+=(-s)
       [ "$mode" = drop ] && rgflags+=(-v) && gflags+=(-v)
-      rg_t=$(timed rg "${rgflags[@]}" -e "$n" "$file")
-      grep_t=$(timed grep "${gflags[@]}" -e "$n" "$file")
-      printf '%-10s %-28s %-3s %9.3f %9.0f %12.0f %10s %8s %8s %7.2f %7.2f\n' "$corpus" "$label '$n'" "$cas" \
-        "$ours" "$(echo "$bytes / 1048576 / $ours" | bc -l)" "$(echo "$lines / $ours" | bc -l)" \
-        "$results" "$kept" "$peak" "$(echo "$ours / $rg_t" | bc -l)" "$(echo "$ours / $grep_t" | bc -l)"
+      local ours=() rgs=() greps=() i t0 t1
+      for ((i = 0; i < reps; ++i)); do
+        settle
+        t0=$(now)
+        read -r _ results kept peak < <("$bin/bench_filter" "$file" "$mode" "$n" "$cas")
+        t1=$(now)
+        ours+=("$(echo "$t1 - $t0" | bc -l)")
+        rgs+=("$(timed rg "${rgflags[@]}" -e "$n" "$file")")
+        greps+=("$(timed grep "${gflags[@]}" -e "$n" "$file")")
+      done
+      local xr xg
+      mapfile -t xr < <(ratios_of ours rgs)
+      mapfile -t xg < <(ratios_of ours greps)
+      printf '%-6s %-22s %-3s %7.3f %7.3f %7.3f %6.2f %-11s %6.2f %-11s %9s %8s %8s\n' "$corpus" "$label '$n'" "$cas" \
+        "$(median "${ours[@]}")" "$(median "${rgs[@]}")" "$(median "${greps[@]}")" \
+        "$(median "${xr[@]}")" "$(printf '(%.2f-%.2f)' "$(minimum "${xr[@]}")" "$(maximum "${xr[@]}")")" \
+        "$(median "${xg[@]}")" "$(printf '(%.2f-%.2f)' "$(minimum "${xg[@]}")" "$(maximum "${xg[@]}")")" \
+        "$results" "$kept" "$peak"
     done
   done
 done
 rm -f "$out"
 }
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-minimum() { printf '%s\n' "$@" | sort -g | head -n 1; }
-maximum() { printf '%s\n' "$@" | sort -g | tail -n 1; }
 
 # One tree row from the per-pair times in the arrays ours[] and peer[].
 tree_row() {
@@ -160,7 +181,7 @@ if [ "$only" != corpus ]; then
   tree_rows
 fi
 
-if [ "$only" != tree ] && [ -x "$bin/bench_results" ]; then
+if [ "$only" != tree ] && [ "${BENCH_RESULTS:-1}" != 0 ] && [ -x "$bin/bench_results" ]; then
   echo
   "$bin/bench_results" "$dir"
 fi

@@ -2,7 +2,8 @@
 BUILD    ?= build
 JOBS     ?= 2
 PACKAGES := cmake g++ make qt6-base-dev xvfb xauth xdotool imagemagick fonts-liberation2 python3 python3-gi gir1.2-gtk-3.0 \
-  openbox x11-utils dbus-daemon at-spi2-core gir1.2-atspi-2.0
+  openbox x11-utils dbus-daemon at-spi2-core gir1.2-atspi-2.0 \
+  desktop-file-utils appstream dpkg-dev file
 BENCH_PACKAGES := ripgrep grep bc
 BENCH_SIZE_MB ?= 1024
 FUZZ_PACKAGES := clang libclang-rt-14-dev
@@ -12,7 +13,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitize fuzz bench bench-quick screenshots clean
+.PHONY: all deps build run test test-sanitize fuzz bench bench-quick screenshots package clean
 
 all: build
 
@@ -65,6 +66,20 @@ fuzz: deps
 	  $(SANITIZE_ENV) $(BUILD)-fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/ \
 	    $(BUILD)-fuzz/corpus/$$t tests/fuzz/seeds/$$t || exit 1; \
 	done
+
+# The Debian package, built from scratch in its own build folder (prefix
+# /usr, the program stripped): $(BUILD)-package/norvale_<version>_<arch>.deb.
+# The program is built with Debian's hardening flags (fortified libc calls,
+# read-only relocations), as dpkg-buildflags gives them.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps
+	@rm -rf -- $(BUILD)-package
+	@cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_WERROR=$(if $(CI),ON,OFF) \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
+	@cmake --build $(BUILD)-package -j$(JOBS) --target norvale norvale_docs -- --no-print-directory
+	@cd $(BUILD)-package && cpack -G DEB
+	@ls $(BUILD)-package/*.deb
 
 bench: build
 	$(call install_missing,$(BENCH_PACKAGES))

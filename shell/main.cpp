@@ -9,6 +9,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrum"));
     QCoreApplication::setApplicationName(applicationTitle());
+    // The desktop entry's name, by which the desktop (Wayland's above all)
+    // matches the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kestrum.Norvale"));
 
     DesktopDialogPort port;
     Form1 form(port);

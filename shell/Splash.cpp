@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 

@@ -3,6 +3,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPixmap;
 
 // The splash window: one picture from the "Splash" folder beside the
 // program, framed by four lines, with the tick box "Hide this at next
@@ -11,8 +12,6 @@ class QLabel;
 //
 // Lengths are kept in twips (15 to a pixel at 96 dpi), as the window is laid
 // out in them; the widgets are placed at the pixel that holds each length.
-class QPixmap;
-
 class Splash : public QWidget {
     Q_OBJECT
 public:

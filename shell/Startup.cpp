@@ -13,10 +13,10 @@
 #include <QImageReader>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QPointer>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>

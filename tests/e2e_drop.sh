@@ -68,7 +68,6 @@ fail() {
     done
     exit 1
 }
-step() { echo "-- $*"; }
 
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -193,13 +192,7 @@ wait_until 30 transcript_has "Done." || fail "the run did not say \"Done.\""
 answer_box "$main"
 
 step "saving the results"
-before=$(message_count)
-click_at "$main" "${SAVE[@]}"
-answer_dialog "Save" "$work/saved results"
-one_more() { [ "$(message_count)" -gt "$before" ]; }
-wait_until 20 one_more || fail "the save showed no message"
-[ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""
-answer_box "$main"
+save_results "$main" "$work/saved results"
 expected=$(printf 'first needle\r\na needle\r\nz needle\r\nb needle\r')
 if [ "$(cat "$work/saved results")" != "$expected" ]; then
     echo "saved:" >&2

@@ -34,9 +34,7 @@ run_in_own_display "$0" "$program"
 top=$(mktemp -d -t norvale-install.XXXXXX) # inside TMPDIR
 pid=""
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill -9 "$pid" 2>/dev/null || true
-    fi
+    stop_program
     rm -rf "$top"
 }
 trap cleanup EXIT

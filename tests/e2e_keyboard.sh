@@ -34,19 +34,12 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
 work=$(mktemp -d -t norvale-keys.XXXXXX)
 pid="" helpers=()
 cleanup() {
-    if [ -n "$pid" ]; then
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
+    stop_program
     for h in "${helpers[@]}"; do kill "$h" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-step() { echo "-- $*"; }
+fail() { fail_with_transcript "$@"; }
 a11y() { /usr/bin/python3 "$here/e2e_a11y.py" "$@"; }
 focus_is() { [ "$(a11y focus)" = "$1" ]; }
 key() { xdotool key --clearmodifiers "$@"; }

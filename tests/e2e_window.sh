@@ -34,15 +34,12 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
 work=$(mktemp -d -t norvale-e2e.XXXXXX) # inside TMPDIR
 pid=""
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill -9 "$pid" 2>/dev/null || true
-    fi
+    stop_program
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 fail() { fail_with_transcript "$@"; }
-step() { echo "-- $*"; }
 
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -115,13 +112,7 @@ xdotool key --clearmodifiers Return
 wait_until 10 gone "$prompt" || fail "the removal prompt did not close"
 
 step "saving the results"
-before=$(message_count)
-click_at "$main" "${SAVE[@]}"
-answer_dialog "Save" "$work/saved results"
-one_more() { [ "$(message_count)" -gt "$before" ]; }
-wait_until 20 one_more || fail "the save showed no message"
-[ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""
-answer_box "$main"
+save_results "$main" "$work/saved results"
 od -c "$work/saved results" | head
 [ "$(cat "$work/saved results")" = "$(printf 'apple pie\r\napple juice\r')" ] \
     || fail "the saved file does not hold the narrowed results with CR LF line ends"

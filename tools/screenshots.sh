@@ -33,16 +33,12 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
 work=$(mktemp -d -t norvale-shots.XXXXXX)
 pid="" wm=""
 cleanup() {
-    [ -z "$pid" ] || { kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; } || true
+    stop_program
     [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-step() { echo "-- $*"; }
+fail() { fail_with_transcript "$@"; }
 
 mkdir -p "$work/home"
 mount --bind "$work/home" /home

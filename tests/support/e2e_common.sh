@@ -149,3 +149,27 @@ fail_with_transcript() {
     fi
     exit 1
 }
+
+# Ends the program (its $pid) at once if it still runs; for the exit traps.
+stop_program() {
+    if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+}
+
+step() { echo "-- $*"; }
+
+# "Save Results As New Text File": names `path` in the save dialog and waits
+# for the "Done." that follows. Expects SAVE, the button's centre.
+save_results() {
+    local main=$1 path=$2 before
+    before=$(message_count)
+    click_at "$main" "${SAVE[@]}"
+    answer_dialog "Save" "$path"
+    # shellcheck disable=SC2317 # called through wait_until
+    one_more() { [ "$(message_count)" -gt "$before" ]; }
+    wait_until 20 one_more || fail "the save showed no message"
+    [ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""
+    answer_box "$main"
+}

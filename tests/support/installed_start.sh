@@ -88,15 +88,7 @@ check_installed_start() {
     click_at "$main" "${START[@]}"
     wait_until 20 transcript_has "Done." || fail "the run over the samples did not say \"Done.\""
     answer_box "$main"
-    local before
-    before=$(message_count)
-    click_at "$main" "${SAVE[@]}"
-    answer_dialog "Save" "$work/results.txt"
-    # shellcheck disable=SC2317 # called through wait_until
-    one_more() { [ "$(message_count)" -gt "$before" ]; }
-    wait_until 20 one_more || fail "the save showed no message"
-    [ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""
-    answer_box "$main"
+    save_results "$main" "$work/results.txt"
     grep -iF pending "$samples/orders.csv" | sed 's/$/\r/' > "$work/expected.txt"
     [ -s "$work/expected.txt" ] || fail "the installed orders.csv holds no \"pending\""
     cmp "$work/expected.txt" "$work/results.txt" \

@@ -109,11 +109,8 @@ rm -f "$out"
 
 # One tree row from the per-pair times in the arrays ours[] and peer[].
 tree_row() {
-  local label=$1 results=$2 peerResults=$3 peerName=$4 i
-  local ratios=()
-  for i in "${!ours[@]}"; do
-    ratios+=("$(echo "${ours[$i]} / ${peer[$i]}" | bc -l)")
-  done
+  local label=$1 results=$2 peerResults=$3 peerName=$4 ratios
+  mapfile -t ratios < <(ratios_of ours peer)
   printf '%-20s %9.3f %9.3f %7.2f %7.2f %7.2f %9s %9s  %s\n' "$label" "$(median "${ours[@]}")" \
     "$(median "${peer[@]}")" "$(median "${ratios[@]}")" "$(minimum "${ratios[@]}")" "$(maximum "${ratios[@]}")" \
     "$results" "$peerResults" "$peerName"

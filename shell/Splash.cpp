@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -106,19 +107,21 @@ bool Splash::splashWanted()
 // twice the size; otherwise the picture itself, scaled up by the screen.
 QPixmap Splash::atScreenDensity(const QString &path, qreal ratio)
 {
-    QPixmap picture(path);
-    if (picture.isNull() || ratio <= 1.0)
-        return picture;
-    const QFileInfo base(path);
-    const QString densePath = base.path() + QLatin1Char('/') + base.completeBaseName() + QStringLiteral("@2x")
-                              + (base.suffix().isEmpty() ? QString() : QLatin1Char('.') + base.suffix());
-    if (!FileExists(densePath))
-        return picture;
-    QPixmap dense(densePath);
-    if (dense.size() != picture.size() * 2)
-        return picture;
-    dense.setDevicePixelRatio(2.0);
-    return dense;
+    if (ratio > 1.0) {
+        const QFileInfo base(path);
+        const QString densePath = base.path() + QLatin1Char('/') + base.completeBaseName() + QStringLiteral("@2x")
+                                  + (base.suffix().isEmpty() ? QString() : QLatin1Char('.') + base.suffix());
+        if (FileExists(densePath)) {
+            // The picture's size is read from its header, without decoding it.
+            QPixmap dense(densePath);
+            const QSize size = QImageReader(path).size();
+            if (!dense.isNull() && size.isValid() && dense.size() == size * 2) {
+                dense.setDevicePixelRatio(2.0);
+                return dense;
+            }
+        }
+    }
+    return QPixmap(path);
 }
 
 QString Splash::firstSplashPicture()

@@ -13,7 +13,6 @@
 #include <QImageReader>
 #include <QPalette>
 #include <QPixmap>
-#include <QPointer>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -59,7 +58,8 @@ QPoint centredPlace(const QWidget &window)
 // (by the user, or by the window manager's own placement rules).
 class CentreOnceFramed : public QObject {
 public:
-    CentreOnceFramed(QWidget &window, QPoint placed) : QObject(&window), window_(&window), placed_(placed)
+    // A child of the window, so it goes with it.
+    CentreOnceFramed(QWidget &window, QPoint placed) : QObject(&window), window_(window), placed_(placed)
     {
         window.installEventFilter(this);
         timer_.setInterval(25);
@@ -79,13 +79,13 @@ protected:
 private:
     void look()
     {
-        if (!window_ || !window_->isVisible()) {
+        if (!window_.isVisible()) {
             timer_.stop();
             return;
         }
-        const bool framed = window_->frameGeometry().size() != window_->size();
-        if (framed && window_->frameGeometry().topLeft() == placed_)
-            window_->move(centredPlace(*window_));
+        const bool framed = window_.frameGeometry().size() != window_.size();
+        if (framed && window_.frameGeometry().topLeft() == placed_)
+            window_.move(centredPlace(window_));
         if (framed || ++looks_ >= MaxLooks) { // no frame after 2 s: there is none
             timer_.stop();
             deleteLater();
@@ -93,7 +93,7 @@ private:
     }
 
     static constexpr int MaxLooks = 80;
-    QPointer<QWidget> window_;
+    QWidget &window_;
     QPoint placed_;
     QTimer timer_;
     int looks_ = 0;

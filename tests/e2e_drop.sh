@@ -91,11 +91,7 @@ printf 'skip needle\n' > "$tree/~skip.txt"
 printf 'hay\nb needle\n' > "$tree/sub/b ü.txt"
 printf 'text needle\n' > "$data/as text.txt"
 
-MAIN_SIZE=536x588
 LIST=(8 8 520 121)  # ListView1: 120, 120, 7800 x 1815 twips
-START=(268 371)     # PushButton2
-TEXT1=(200 252)     # Text1 in Frame1
-SAVE=(136 533)      # PushButton4
 
 log_has() { grep -qxF -- "$2" "$1" 2>/dev/null; }
 log_has_line() { grep -q -- "$2" "$1" 2>/dev/null; }

@@ -32,10 +32,10 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
 
 work=$(mktemp -d -t norvale-keys.XXXXXX)
-pid="" helpers=()
+pid="" wm="" bus=""
 cleanup() {
     stop_program
-    for h in "${helpers[@]}"; do kill "$h" 2>/dev/null || true; done
+    for h in "$wm" "$bus"; do [ -z "$h" ] || kill "$h" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,25 +61,18 @@ export NORVALE_DIALOG_TRANSCRIPT="$work/transcript"
 printf 'apple pie\nbanana\n' > "$work/data/alpha.txt"
 printf 'cherry\napple juice\n' > "$work/data/beta.txt"
 
-openbox --sm-disable >/dev/null 2>&1 & helpers+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 10 wm_ready || fail "openbox did not start"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & helpers+=($!)
+start_window_manager
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & bus=$!
 
-MAIN_SIZE=536x588
 "$program" & pid=$!
 wait_until 15 find_window Norvale is "$MAIN_SIZE" || fail "no 536x588 window titled Norvale"
 main=$found
 
 step "centred, frame included"
 centred() {
-    local l r t b x y
-    read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
-    [ -n "${b:-}" ] || return 1
-    x=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
-    y=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
-    where="frame at $((x - l)),$((y - t)), $((536 + l + r))x$((588 + t + b))"
-    [ $((x - l)) -eq $(((1024 - 536 - l - r) / 2)) ] && [ $((y - t)) -eq $(((768 - 588 - t - b) / 2)) ]
+    frame_of "$main" || return 1
+    where="frame at $FX,$FY, ${FW}x$FH"
+    [ "$FX" -eq $(((1024 - FW) / 2)) ] && [ "$FY" -eq $(((768 - FH) / 2)) ]
 }
 where=""
 wait_until 5 centred || fail "the window is not centred: $where on a 1024x768 screen"
@@ -143,13 +136,7 @@ tab_to "text|$containing"
 tab_to "text|$not_containing"
 tab_to "table|Result(s)"
 tab_to "push button|Save Results As New Text File"
-before=$(message_count)
-key space
-answer_dialog "Save" "$work/saved"
-one_more() { [ "$(message_count)" -gt "$before" ]; }
-wait_until 20 one_more || fail "the save showed no message"
-[ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""
-answer_box "$main"
+save_results_by "$main" "$work/saved" key space
 [ "$(cat "$work/saved")" = "$(printf 'apple pie\r\napple juice\r')" ] || fail "the saved file is wrong"
 
 echo "PASS"

@@ -50,14 +50,6 @@ export NORVALE_DIALOG_TRANSCRIPT="$work/transcript"
 printf 'apple pie\nbanana\napple tart\n' > "$work/data/alpha.txt"
 printf 'cherry\napple juice\n' > "$work/data/beta.txt"
 
-MAIN_SIZE=536x588
-# Control centres in pixels of the client area (twips / 15).
-ADD_FILES=(136 147)       # PushButton1: 120, 2010, 3840 x 405
-START=(268 371)           # PushButton2: 120, 5370, 7800 x 405
-TEXT1=(200 252)           # Text1 in Frame1: 480 + 120, 600 + 3000, 6690 x 375
-SAVE=(136 533)            # PushButton4: 120, 7800, 3840 x 405
-REMOVE_CONTAINING=(136 567) # PushButton19: 120, 8310, 3855 x 405
-
 step "first start: the splash"
 "$program" & pid=$!
 wait_until 15 find_window Norvale not "$MAIN_SIZE" || fail "the splash did not show"

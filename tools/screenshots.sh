@@ -51,22 +51,13 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export NORVALE_DIALOG_TRANSCRIPT="$work/transcript"
 : > "$NORVALE_DIALOG_TRANSCRIPT"
 
-openbox --sm-disable >/dev/null 2>&1 & wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 10 wm_ready || fail "openbox did not start"
+start_window_manager
 
-MAIN_SIZE=536x588
 # The window with its frame, as the screen shows it.
 shoot() {
-    local id=$1 file=$2 l=0 r=0 t=0 b=0 x y w h
-    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //; s/,//gp') || true
-    x=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
-    y=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
-    w=$(xwininfo -id "$id" | sed -n 's/^ *Width: *//p')
-    h=$(xwininfo -id "$id" | sed -n 's/^ *Height: *//p')
-    import -window root -crop "$((w + ${l:-0} + ${r:-0}))x$((h + ${t:-0} + ${b:-0}))+$((x - ${l:-0}))+$((y - ${t:-0}))" \
-        +repage -strip "$out/$file"
-    echo "$out/$file"
+    frame_of "$1" || true # the splash has no frame
+    import -window root -crop "${FW}x$FH+$FX+$FY" +repage -strip "$out/$2"
+    echo "$out/$2"
 }
 # "Add All Text File(s) In Folder": the extension, then the folder.
 walk_folder() {
@@ -78,12 +69,6 @@ walk_folder() {
     xdotool key --clearmodifiers Return
     answer_dialog "Please select folder:" "$2"
 }
-# Control centres in pixels of the client area (twips / 15).
-ADD_FOLDER=(400 147)
-CLEAR_SOURCES=(136 181)
-TEXT1=(200 252)
-START=(268 371)
-
 step "the splash"
 "$program" & pid=$!
 wait_until 15 find_window Norvale not "$MAIN_SIZE" || fail "the splash did not show"

@@ -1,7 +1,19 @@
 # shellcheck shell=bash
 # What the end-to-end tests share: their own virtual display, and routines
 # that find, wait for and answer the program's windows with xdotool.
-# Sourced by tests/e2e_*.sh; expects `fail` and, for answer_box, MAIN_SIZE.
+# Sourced by tests/e2e_*.sh and tools/screenshots.sh; expects `fail`.
+
+# The main window's size, and the centres of its controls in pixels of its
+# client area (twips / 15, at 96 dpi).
+MAIN_SIZE=536x588
+ADD_FILES=(136 147)         # PushButton1: 120, 2010, 3840 x 405
+ADD_FOLDER=(400 147)        # PushButton3: 4080, 2010, 3840 x 405
+CLEAR_SOURCES=(136 181)     # PushButton6: 120, 2520, 3840 x 405
+LOAD_SAMPLES=(400 181)      # PushButton8: 4080, 2520, 3840 x 405
+TEXT1=(200 252)             # Text1 in Frame1: 480 + 120, 600 + 3000, 6690 x 375
+START=(268 371)             # PushButton2: 120, 5370, 7800 x 405
+SAVE=(136 533)              # PushButton4: 120, 7800, 3840 x 405
+REMOVE_CONTAINING=(136 567) # PushButton19: 120, 8310, 3855 x 405
 
 # Runs the calling script again inside a virtual display of its own, which
 # must not reset when the program, its only client, ends between two
@@ -160,16 +172,45 @@ stop_program() {
 
 step() { echo "-- $*"; }
 
-# "Save Results As New Text File": names `path` in the save dialog and waits
-# for the "Done." that follows. Expects SAVE, the button's centre.
-save_results() {
+# "Save Results As New Text File", pressed by the command given after
+# `path`: names `path` in the save dialog and waits for the "Done." that
+# follows.
+save_results_by() {
     local main=$1 path=$2 before
+    shift 2
     before=$(message_count)
-    click_at "$main" "${SAVE[@]}"
+    "$@"
     answer_dialog "Save" "$path"
     # shellcheck disable=SC2317 # called through wait_until
     one_more() { [ "$(message_count)" -gt "$before" ]; }
     wait_until 20 one_more || fail "the save showed no message"
     [ "$(tail -n1 "$NORVALE_DIALOG_TRANSCRIPT")" = "Done." ] || fail "the save did not say \"Done.\""
     answer_box "$main"
+}
+# The same with a click on the button.
+save_results() { save_results_by "$1" "$2" click_at "$1" "${SAVE[@]}"; }
+
+# Starts openbox, the window manager, and waits until it runs; its pid
+# is left in `wm`.
+start_window_manager() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    # shellcheck disable=SC2317 # called through wait_until
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_until 10 wm_ready || fail "openbox did not start"
+}
+
+# Sets FX, FY, FW and FH to the window's place and size with its frame, as
+# the screen shows it. Returns 1 when the window manager gives it no frame
+# (the values are then those of the window itself).
+frame_of() {
+    local id=$1 l=0 r=0 t=0 b=0 info framed=1
+    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //; s/,//gp') || true
+    [ -n "${b:-}" ] || { l=0 r=0 t=0 b=0 framed=0; }
+    info=$(xwininfo -id "$id")
+    FX=$(($(sed -n 's/.*Absolute upper-left X: *//p' <<< "$info") - l))
+    FY=$(($(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info") - t))
+    FW=$(($(sed -n 's/^ *Width: *//p' <<< "$info") + l + r))
+    FH=$(($(sed -n 's/^ *Height: *//p' <<< "$info") + t + b))
+    [ "$framed" = 1 ]
 }

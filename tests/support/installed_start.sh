@@ -12,12 +12,6 @@
 # Sourced by tests/e2e_install.sh and tests/e2e_package.sh after
 # e2e_common.sh, inside their own virtual display; expects `fail`.
 
-MAIN_SIZE=536x588
-# Control centres in pixels of the client area (twips / 15).
-LOAD_SAMPLES=(400 181)    # PushButton8: 4080, 2520, 3840 x 405
-START=(268 371)           # PushButton2: 120, 5370, 7800 x 405
-TEXT1=(200 252)           # Text1 in Frame1: 480 + 120, 600 + 3000, 6690 x 375
-SAVE=(136 533)            # PushButton4: 120, 7800, 3840 x 405
 SKIN_BORDER='#8fb3c2'     # QPushButton's border in assets/x/o.cjs
 
 # How many pixels of the window have exactly `colour`.

@@ -3,6 +3,7 @@
 //   seconds results kept_MiB peak_rss_MiB
 //
 // usage: bench_filter <file> <keep|drop> <needle> <cs|ci> [block bytes]
+// BENCH_READ_AHEAD=0 in the environment reads on one thread, to compare.
 #include "core/FilterEngine.h"
 #include "core/ListStore.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     ListStore results;
     FilterEngine engine(test, results);
     SourceReader reader(block);
+    if (const char *ahead = std::getenv("BENCH_READ_AHEAD"))
+        reader.setReadAhead(std::strcmp(ahead, "0") != 0);
     QElapsedTimer t;
     t.start();
     engine.filterFile(path, reader);

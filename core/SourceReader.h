@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Receives the decoded text of one source file, in chunks of UTF-8 bytes
 // (see Wtf8.h). Chunk boundaries fall anywhere, even inside a character.
@@ -25,14 +27,24 @@ enum class SourceEncoding {
     Utf16BE, // FE FF, the mark dropped
 };
 
-// Reads source files in large blocks into one reused buffer (never a memory
-// map: a log truncated by its writer must not kill the program) and hands
-// their decoded text to a sink, each file once, from first byte to last.
-// A file is read as long as it was when its reading began: what a writer
-// appends meanwhile is left for the next run. Sizes are 64-bit throughout.
+// Reads source files in large blocks into a few reused buffers (never a
+// memory map: a log truncated by its writer must not kill the program) and
+// hands their decoded text to a sink, each file once, from first byte to
+// last. A file is read as long as it was when its reading began: what a
+// writer appends meanwhile is left for the next run. Sizes are 64-bit
+// throughout.
+//
+// A file of more than one block is read ahead: a second thread reads and
+// decodes the next blocks (each while it is still in that core's cache)
+// while the caller's thread hands the one before to the sink. The sink and
+// the progress callback are only ever called from the caller's thread, in
+// file order, and what they see is the same as without reading ahead,
+// errors included.
 class SourceReader {
 public:
     static constexpr size_t DefaultBlockSize = 256 * 1024;
+    // Blocks read ahead of the one the sink has.
+    static constexpr size_t ReadAheadBlocks = 4;
 
     enum class Status {
         Missing, // nothing there (no such file, a name on the way is a file, or
@@ -44,10 +56,13 @@ public:
     using Progress = std::function<void(qint64 bytesRead, qint64 fileSize)>;
 
     explicit SourceReader(size_t blockSize = DefaultBlockSize);
+    ~SourceReader();
 
     // The block size; a test may set it as low as 1.
     void setBlockSize(size_t bytes);
     size_t blockSize() const { return blockSize_; }
+    // Reading ahead is on unless turned off (to compare the two ways).
+    void setReadAhead(bool on) { readAhead_ = on; }
 
     // Delivers the file's text to sink. Throws SourceError when the file
     // exists but cannot be opened or read, when its status cannot be read
@@ -61,16 +76,18 @@ public:
     // The decoding chosen for the last file read.
     SourceEncoding encoding() const { return encoding_; }
 
+    // One block of a file as read and decoded (defined where it is read).
+    struct Block;
+
 private:
     void pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size);
-    // Delivers text[0..n) (inside raw_) as UTF-8 text, holding back an
-    // unfinished sequence at its end unless the file ends there; returns how
-    // many bytes were held back (now at the start of raw_).
-    size_t deliverUtf8(const char *text, size_t n, bool fileEnds, ChunkSink &sink);
+    // Hands one filled block to the sink, or throws the failure it holds.
+    static void deliver(const Block &block, const QString &path, ChunkSink &sink, const Progress &progress,
+                        qint64 size);
 
     size_t blockSize_;
-    GrowBuffer raw_;
-    GrowBuffer decoded_;
+    bool readAhead_ = true;
+    std::vector<std::unique_ptr<Block>> blocks_; // reused from file to file
     SourceEncoding encoding_ = SourceEncoding::Utf8;
 };
 

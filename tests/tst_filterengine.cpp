@@ -223,7 +223,9 @@ void FilterEngineTest::fileChangingWhileRead()
     ListStore store;
     store.append(QStringLiteral("earlier"));
     FilterEngine engine(test, store);
-    SourceReader reader(4);
+    // Small blocks, so that the reading ahead cannot have read the whole
+    // file before the first change.
+    SourceReader reader(2);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
     int appended = 0;

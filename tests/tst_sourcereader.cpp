@@ -7,9 +7,11 @@
 #include "support/TempFiles.h"
 
 #include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,6 +24,7 @@ private slots:
     void decoding();
     void decodingIsBlockSizeIndependent_data() { decoding_data(); }
     void decodingIsBlockSizeIndependent();
+    void sinkFailingPartWayStopsReadingAhead();
     void missingFileReadsEmpty();
     void fileExists_data();
     void fileExists();
@@ -110,9 +113,10 @@ public:
 };
 } // namespace
 
-// Every block size gives the same text: a sequence split between two reads
-// is still one character, and the decision of what is valid UTF-8 does not
-// depend on where the reads end.
+// Every block size gives the same text, read ahead on a second thread or
+// not: a sequence split between two reads is still one character, and the
+// decision of what is valid UTF-8 does not depend on where the reads end.
+// The sink and the progress callback are called from the caller's thread.
 void SourceReaderTest::decodingIsBlockSizeIndependent()
 {
     QFETCH(QByteArray, bytes);
@@ -122,13 +126,61 @@ void SourceReaderTest::decodingIsBlockSizeIndependent()
         return;
     TempFiles dir;
     const QString path = dir.write(QStringLiteral("f.txt"), bytes);
-    for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(7), size_t(1) << 16}) {
+    QList<size_t> blocks{size_t(1) << 16};
+    for (size_t block = 1; block <= size_t(bytes.size()) + 1; ++block)
+        blocks << block;
+    for (bool ahead : {true, false})
+        for (size_t block : std::as_const(blocks)) {
+            SourceReader reader(block);
+            reader.setReadAhead(ahead);
+            Collect sink;
+            qint64 lastRead = 0;
+            bool otherThread = false;
+            const auto progress = [&](qint64 read, qint64 size) {
+                QCOMPARE(size, qint64(bytes.size()));
+                QVERIFY(read > lastRead);
+                lastRead = read;
+                otherThread |= QThread::currentThread() != thread();
+            };
+            QCOMPARE(reader.read(path, sink, progress), SourceReader::Status::Read);
+            QCOMPARE(Wtf8::decode(sink.bytes.constData(), sink.bytes.size()), text);
+            QCOMPARE(int(reader.encoding()), encoding);
+            QCOMPARE(sink.emptyChunks, 0);
+            QCOMPARE(lastRead, qint64(bytes.size()));
+            QVERIFY(!otherThread);
+        }
+}
+
+// A sink that gives up part-way stops the reading ahead, and the same
+// reader then reads the next file from its start: nothing of the first
+// file's blocks (a held-back part of a character) leaks into it.
+void SourceReaderTest::sinkFailingPartWayStopsReadingAhead()
+{
+    TempFiles dir;
+    QByteArray first;
+    for (int i = 0; i < 200; ++i)
+        first += "caf\xC3\xA9 line " + QByteArray::number(i) + "\n";
+    const QString second = dir.write(QStringLiteral("b.txt"), "\xC3\xA9t\xC3\xA9\nend\n");
+    const QString path = dir.write(QStringLiteral("a.txt"), first);
+    class GivesUp : public ChunkSink {
+    public:
+        void chunk(const char *, size_t) override
+        {
+            if (++chunks == 3)
+                throw std::runtime_error("no more");
+        }
+        int chunks = 0;
+    };
+    for (size_t block : {size_t(1), size_t(4), size_t(5), size_t(64)}) {
         SourceReader reader(block);
+        GivesUp quitter;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, reader.read(path, quitter));
         Collect sink;
-        QCOMPARE(reader.read(path, sink), SourceReader::Status::Read);
-        QCOMPARE(Wtf8::decode(sink.bytes.constData(), sink.bytes.size()), text);
-        QCOMPARE(int(reader.encoding()), encoding);
-        QCOMPARE(sink.emptyChunks, 0);
+        QCOMPARE(reader.read(second, sink), SourceReader::Status::Read);
+        QCOMPARE(sink.bytes, QByteArray("\xC3\xA9t\xC3\xA9\nend\n"));
+        Collect whole;
+        QCOMPARE(reader.read(path, whole), SourceReader::Status::Read);
+        QCOMPARE(whole.bytes, first);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/CandidateScanLoop.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
@@ -32,6 +34,75 @@ const char *scanCandidates16(const ScanPlan &, const char *p, const char *, bool
 #endif
 
 bool needleAt(const ScanPlan &plan, const char *p) { return verifyNeedle(plan, p); }
+
+namespace {
+bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// Rough frequency rank of a byte in ordinary text and logs: higher is more common.
+int commonness(unsigned char c)
+{
+    static const char *const order = " etaoinsrhldcumfpgwybvkxjqz0123456789:-./_=,ETAOINSRHLDCUMFPGWYBVKXJQZ";
+    const char *hit = c ? std::strchr(order, c) : nullptr;
+    return hit ? int(std::strlen(order) - size_t(hit - order)) + 10 : (c < 0x80 ? 5 : 1);
+}
+} // namespace
+
+void chooseProbes(ScanPlan &plan)
+{
+    const size_t n = plan.length;
+    if (!n)
+        return;
+    auto byteAt = [&](size_t i) { return static_cast<unsigned char>(plan.needle[i]); };
+    auto rank = [&](size_t i) {
+        const unsigned char c = byteAt(i);
+        int r = commonness(c);
+        if (!plan.matchCase && isAsciiLetter(c))
+            r += commonness(c ^ 0x20);
+        return r;
+    };
+    size_t first = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (rank(i) < rank(first))
+            first = i;
+    size_t second = first == n - 1 ? 0 : n - 1;
+    for (size_t i = 0; i < n; ++i)
+        if (i != first && rank(i) < rank(second))
+            second = i;
+    if (n == 1)
+        second = first;
+    auto setProbe = [&](size_t i, size_t &offset, unsigned char &byte, unsigned char &orMask) {
+        offset = i;
+        byte = byteAt(i);
+        orMask = (!plan.matchCase && isAsciiLetter(byte)) ? 0x20 : 0;
+    };
+    setProbe(first, plan.probe1, plan.probe1Byte, plan.probe1Or);
+    setProbe(second, plan.probe2, plan.probe2Byte, plan.probe2Or);
+}
+
+const char *findCandidate(const ScanPlan &plan, const char *p, const char *e)
+{
+    bool found = false;
+    if (haveScan32()) {
+        p = scanCandidates32(plan, p, e, found);
+        if (found)
+            return p;
+    }
+    p = scanCandidates16(plan, p, e, found);
+    if (found)
+        return p;
+    const size_t m = plan.length;
+    for (; p < e; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\r' && (p + 1 >= e || p[1] != '\n'))
+            return p;
+        if (c >= 0x80 && (plan.leads == ScanPlan::Leads::AnyHigh
+                          || (plan.leads == ScanPlan::Leads::Two && (*p == plan.lead1 || *p == plan.lead2))))
+            return p;
+        if (m && size_t(e - p) >= m && needleAt(plan, p))
+            return p;
+    }
+    return e;
+}
 
 bool haveScan32()
 {

@@ -17,6 +17,13 @@ struct ScanPlan {
     char lead1 = 0, lead2 = 0;
 };
 
+// Sets the two probes to the needle's rarest bytes in ordinary text and
+// logs (with !matchCase a letter counts as common as its two cases together).
+void chooseProbes(ScanPlan &plan);
+
+// The first candidate in [p, e), or e when there is none.
+const char *findCandidate(const ScanPlan &plan, const char *p, const char *e);
+
 // Scan [p, e) in whole vectors of 16 or 32 bytes. Returns the first
 // candidate with found = true, or, with found = false, the point where fewer
 // than a vector's worth of bytes is left for the caller to finish.

@@ -8,7 +8,6 @@
 
 namespace {
 
-bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c | 0x20 : c; }
 
 // For each ASCII character, the UTF-8 forms of the non-ASCII characters
@@ -28,14 +27,6 @@ const std::array<QList<QByteArray>, 128> &asciiFoldSources()
         return t;
     }();
     return sources;
-}
-
-// Rough frequency rank of a byte in ordinary text and logs: higher is more common.
-int commonness(unsigned char c)
-{
-    static const char *const order = " etaoinsrhldcumfpgwybvkxjqz0123456789:-./_=,ETAOINSRHLDCUMFPGWYBVKXJQZ";
-    const char *hit = c ? std::strchr(order, c) : nullptr;
-    return hit ? int(std::strlen(order) - size_t(hit - order)) + 10 : (c < 0x80 ? 5 : 1);
 }
 
 bool hasHighByte(const char *p, size_t n)
@@ -83,33 +74,7 @@ LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
         plan_.lead1 = leads.value(0);
         plan_.lead2 = leads.value(1, plan_.lead1);
     }
-    if (n) {
-        // Probe the two rarest bytes of the needle.
-        auto rank = [&](size_t i) {
-            const unsigned char c = static_cast<unsigned char>(needle_[qsizetype(i)]);
-            int r = commonness(c);
-            if (!matchCase_ && isAsciiLetter(c))
-                r += commonness(c ^ 0x20);
-            return r;
-        };
-        size_t first = 0;
-        for (size_t i = 1; i < n; ++i)
-            if (rank(i) < rank(first))
-                first = i;
-        size_t second = first == n - 1 ? 0 : n - 1;
-        for (size_t i = 0; i < n; ++i)
-            if (i != first && rank(i) < rank(second))
-                second = i;
-        if (n == 1)
-            second = first;
-        auto setProbe = [&](size_t i, size_t &offset, unsigned char &byte, unsigned char &orMask) {
-            offset = i;
-            byte = static_cast<unsigned char>(needle_[qsizetype(i)]);
-            orMask = (!matchCase_ && isAsciiLetter(byte)) ? 0x20 : 0;
-        };
-        setProbe(first, plan_.probe1, plan_.probe1Byte, plan_.probe1Or);
-        setProbe(second, plan_.probe2, plan_.probe2Byte, plan_.probe2Or);
-    }
+    chooseProbes(plan_);
 }
 
 bool LineTest::containsAsciiFolded(const char *p, size_t n) const
@@ -154,25 +119,5 @@ const char *LineTest::nextCandidate(const char *p, const char *e) const
 {
     if (referenceEveryLine_)
         return p < e ? p : e;
-    bool found = false;
-    if (haveScan32()) {
-        p = scanCandidates32(plan_, p, e, found);
-        if (found)
-            return p;
-    }
-    p = scanCandidates16(plan_, p, e, found);
-    if (found)
-        return p;
-    const size_t m = plan_.length;
-    for (; p < e; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '\r' && (p + 1 >= e || p[1] != '\n'))
-            return p;
-        if (c >= 0x80 && (plan_.leads == ScanPlan::Leads::AnyHigh
-                          || (plan_.leads == ScanPlan::Leads::Two && (*p == plan_.lead1 || *p == plan_.lead2))))
-            return p;
-        if (m && size_t(e - p) >= m && needleAt(plan_, p))
-            return p;
-    }
-    return e;
+    return findCandidate(plan_, p, e);
 }

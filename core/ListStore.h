@@ -34,6 +34,9 @@ public:
         return QByteArrayView(arena_.data() + b, qsizetype(end(index) - b));
     }
     size_t byteSize() const { return arena_.size(); }
+    // The offset just past the entry at a 0-based index in the bytes of all
+    // entries back to back, which start at bytes(0).data().
+    size_t endOffset(qsizetype index) const { return size_t(end(index)); }
 
     void append(const QString &text);
     // Appends an entry whose bytes are already in the store's encoding.

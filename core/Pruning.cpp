@@ -3,8 +3,44 @@
 #include "core/ListStore.h"
 #include "core/Wtf8.h"
 
+#include <QList>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// The UTF-8 forms of the characters beyond ASCII whose lower case holds an
+// ASCII character. Characters outside the BMP lower-case to characters
+// outside it.
+const QList<QByteArray> &lowersToAscii()
+{
+    static const QList<QByteArray> found = [] {
+        QList<QByteArray> t;
+        for (char16_t c = 0x80; c != 0; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            const QString one(QChar{c});
+            const QString lower = one.toLower();
+            for (QChar u : lower)
+                if (u.unicode() < 0x80) {
+                    t.append(one.toUtf8());
+                    break;
+                }
+        }
+        return t;
+    }();
+    return found;
+}
+
+bool holdsAny(const char *p, size_t n, const QList<QByteArray> &texts)
+{
+    for (const QByteArray &t : texts)
+        if (memmem(p, n, t.constData(), size_t(t.size())))
+            return true;
+    return false;
+}
+
+} // namespace
 
 PruneMatcher::PruneMatcher(const QString &searchText) : lowered_(searchText.toLower())
 {
@@ -12,55 +48,114 @@ PruneMatcher::PruneMatcher(const QString &searchText) : lowered_(searchText.toLo
     for (QChar c : std::as_const(lowered_))
         if (c.unicode() >= 0x80)
             asciiNeedle_ = false;
-    if (asciiNeedle_)
+    plan_.matchCase = false;
+    if (asciiNeedle_) {
         asciiLowered_ = lowered_.toLatin1();
+        plan_.needle = asciiLowered_.constData();
+        plan_.length = size_t(asciiLowered_.size());
+        QList<char> leads;
+        for (const QByteArray &source : lowersToAscii())
+            if (!leads.contains(source[0]))
+                leads.append(source[0]);
+        plan_.leads = leads.isEmpty() ? ScanPlan::Leads::None
+                      : leads.size() <= 2 ? ScanPlan::Leads::Two
+                                          : ScanPlan::Leads::AnyHigh;
+        plan_.lead1 = leads.value(0);
+        plan_.lead2 = leads.value(1, plan_.lead1);
+        chooseProbes(plan_);
+    } else {
+        plan_.leads = ScanPlan::Leads::AnyHigh; // only such an entry can match
+    }
+}
+
+const char *PruneMatcher::nextCandidate(const char *p, const char *e) const { return findCandidate(plan_, p, e); }
+
+bool PruneMatcher::matchesAscii(const char *p, size_t n)
+{
+    scratch_.resize(n);
+    char *out = scratch_.data();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        out[i] = char(c + ((unsigned(c - 'A') < 26u) ? 32 : 0));
+    }
+    return memmem(out, n, asciiLowered_.constData(), size_t(asciiLowered_.size())) != nullptr;
 }
 
 bool PruneMatcher::matches(QByteArrayView entry)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(entry.data());
+    const char *p = entry.data();
     const size_t n = size_t(entry.size());
-    scratch_.resize(n);
-    char *out = scratch_.data();
-    unsigned char seen = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        seen |= c;
-        out[i] = char(c + ((unsigned(c - 'A') < 26u) ? 32 : 0));
-    }
-    if (seen & 0x80) {
-        // Lower-cased from a named string, not a temporary: Qt lower-cases a
-        // temporary in place, and the two ways may treat a lone surrogate
-        // differently.
-        const QString text = Wtf8::decode(entry.data(), entry.size());
-        return text.toLower().indexOf(lowered_) >= 0;
-    }
-    if (!asciiNeedle_)
-        return false;
-    return memmem(out, n, asciiLowered_.constData(), size_t(asciiLowered_.size())) != nullptr;
+    bool high = false;
+    for (size_t i = 0; i < n && !high; ++i)
+        high = static_cast<unsigned char>(p[i]) >= 0x80;
+    if (!high)
+        return asciiNeedle_ && matchesAscii(p, n);
+    if (asciiNeedle_ && !holdsAny(p, n, lowersToAscii()))
+        return matchesAscii(p, n);
+    // Lower-cased from a named string, not a temporary: Qt lower-cases a
+    // temporary in place, and the two ways may treat a lone surrogate
+    // differently.
+    const QString text = Wtf8::decode(p, entry.size());
+    return text.toLower().indexOf(lowered_) >= 0;
 }
 
 namespace {
 
+// Which entries match, found in one scan of the store's bytes: only the
+// entries that hold a candidate get the full test. The scan goes in windows,
+// so that progress comes often however rare the candidates are; each window
+// starts early enough that no search text is cut by a window's end.
+std::vector<bool> matching(const ListStore &list, const QString &searchText, const PruneProgress &progress)
+{
+    constexpr size_t Window = PruneWindowBytes;
+    const qsizetype n = list.count();
+    std::vector<bool> hit(size_t(n), false);
+    if (n == 0)
+        return hit;
+    PruneMatcher matcher(searchText);
+    const char *base = list.bytes(0).data();
+    const char *end = base + list.byteSize();
+    const char *from = base;
+    qsizetype i = 0;
+    qsizetype report = 0x4000;
+    // The first entry that ends after offset, from i on.
+    auto entryAt = [&](size_t offset) {
+        while (i < n && list.endOffset(i) <= offset)
+            ++i;
+    };
+    while (i < n) {
+        const char *stop = size_t(end - from) > Window ? from + Window : end;
+        const char *c = matcher.nextCandidate(from, stop);
+        if (c == stop) {
+            if (stop == end)
+                break;
+            from = stop - matcher.overlap();
+            entryAt(size_t(from - base));
+        } else {
+            entryAt(size_t(c - base));
+            hit[size_t(i)] = matcher.matches(list.bytes(i));
+            from = base + list.endOffset(i);
+            ++i;
+        }
+        if (progress && i >= report) {
+            progress(i, n);
+            report = i + 0x4000;
+        }
+    }
+    return hit;
+}
+
 void prune(ListStore &list, const QString &searchText, bool removeWhenFound, const PruneProgress &progress)
 {
-    const qsizetype n = list.count();
-    PruneMatcher matcher(searchText);
-    std::vector<bool> drop(size_t(n), false);
-    qsizetype dropped = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (matcher.matches(list.bytes(i)) == removeWhenFound) {
-            drop[size_t(i)] = true;
-            ++dropped;
-        }
-        if (progress && (i & 0x3FFF) == 0x3FFF)
-            progress(i + 1, n);
-    }
-    if (dropped == 0)
+    const std::vector<bool> hit = matching(list, searchText, progress);
+    size_t next = 0;
+    bool any = false;
+    for (bool h : hit)
+        any |= h == removeWhenFound;
+    if (!any)
         return;
     // removeWhere visits the entries once each, in order.
-    size_t next = 0;
-    list.removeWhere([&](QByteArrayView) { return bool(drop[next++]); });
+    list.removeWhere([&](QByteArrayView) { return hit[next++] == removeWhenFound; });
 }
 
 } // namespace

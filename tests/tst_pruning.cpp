@@ -53,6 +53,8 @@ private slots:
     void matcherAgreesWithReference_data();
     void matcherAgreesWithReference();
     void randomListsAgreeWithOneByOneRemoval();
+    void searchTextAcrossScanWindows_data();
+    void searchTextAcrossScanWindows();
 
     void handlerPrunes_data();
     void handlerPrunes();
@@ -159,6 +161,36 @@ void PruningTest::randomListsAgreeWithOneByOneRemoval()
                 QCOMPARE(actual.text(p), expected.text(p));
         }
     }
+}
+
+// The pass scans the entries' bytes window by window: a search text that
+// crosses a window's end is found, inside one entry or at the start of the
+// next, and one that only spans two entries is not.
+void PruningTest::searchTextAcrossScanWindows_data()
+{
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<qsizetype>("left");
+    for (int before = 1; before <= 6; ++before) {
+        const QByteArray filler(qsizetype(PruneWindowBytes) - before, 'x');
+        QTest::addRow("inside an entry, %d bytes before the end", before)
+            << QByteArrayList{"first", filler + "NeEdLe" + "x", "last"} << qsizetype(2);
+        QTest::addRow("next entry, %d bytes before the end", before)
+            << QByteArrayList{filler, "needle", "last"} << qsizetype(2);
+        QTest::addRow("across two entries, %d bytes before the end", before)
+            << QByteArrayList{filler + "nee", "dle", "last"} << qsizetype(3);
+    }
+}
+
+void PruningTest::searchTextAcrossScanWindows()
+{
+    QFETCH(QByteArrayList, entries);
+    QFETCH(qsizetype, left);
+    ListStore list;
+    for (const QByteArray &e : std::as_const(entries))
+        list.appendBytes(e.constData(), size_t(e.size()));
+    RemoveItemsContaining(list, QStringLiteral("needle"));
+    QCOMPARE(list.count(), left);
+    QCOMPARE(list.text(list.count()), QStringLiteral("last"));
 }
 
 void PruningTest::handlerPrunes_data()

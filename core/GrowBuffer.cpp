@@ -148,6 +148,7 @@ GrowBuffer::AvailableMemory availableMemory = GrowBuffer::memoryLeft;
 
 // Growth below this is not checked against the memory left.
 constexpr size_t CheckFrom = size_t(64) << 20;
+constexpr size_t HugePagesFrom = size_t(8) << 20;
 // Memory left to the rest of the system and to the program's other needs.
 constexpr size_t Margin = size_t(256) << 20;
 } // namespace
@@ -202,6 +203,11 @@ void GrowBuffer::reserve(size_t n)
         p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    // A large buffer is filled from end to end: backing it with huge pages
+    // where the system allows it saves a page fault per 4 KiB, which on some
+    // machines costs more than writing the page.
+    if (want >= HugePagesFrom)
+        madvise(p, want, MADV_HUGEPAGE);
     data_ = static_cast<char *>(p);
     capacity_ = want;
 }

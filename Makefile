@@ -13,7 +13,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitize fuzz bench bench-quick screenshots package clean
+.PHONY: all deps build run test test-sanitize test-threads fuzz bench bench-quick screenshots package clean
 
 all: build
 
@@ -54,6 +54,14 @@ test-sanitize: deps
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitize -j$(JOBS) -- --no-print-directory
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
+
+# The reading and engine tests, built with ThreadSanitizer.
+THREAD_TESTS := tst_sourcereader tst_filterengine
+test-threads: deps
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_TSAN=ON >/dev/null
+	@cmake --build $(BUILD)-tsan -j$(JOBS) --target $(THREAD_TESTS) -- --no-print-directory
+	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitize/tsan.supp \
+	  ctest --output-on-failure -j$(JOBS) -R '^(tst_sourcereader|tst_filterengine)$$'
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the seeds in tests/fuzz/seeds.
 fuzz: deps

@@ -36,15 +36,6 @@ struct FileHandle {
 // The longest unfinished UTF-8 sequence a block can end with.
 constexpr size_t MaxHeldBack = 3;
 
-ssize_t readSome(int fd, void *buf, size_t n)
-{
-    for (;;) {
-        const ssize_t r = ::read(fd, buf, n);
-        if (r >= 0 || errno != EINTR)
-            return r;
-    }
-}
-
 // True when the status of path can be read, false when there is no such
 // file. Any other failure is an error: the file may be there, and skipping
 // it as missing would lose its lines without a word.
@@ -143,26 +134,28 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     return Status::Read;
 }
 
-// One block of a file: the bytes read and, once filled, the text they give.
+// One block of a file: the bytes read and, once decoded, the text they give.
 struct SourceReader::Block {
-    GrowBuffer raw;     // bytes held back from the block before, then the bytes read
+    GrowBuffer raw;     // room for bytes held back from the block before, then the bytes read
     GrowBuffer decoded; // the text, when it is not raw's bytes as they are
+    size_t got = 0;     // bytes read into raw, after the room
     const char *text = nullptr;
     size_t length = 0;
-    size_t holdFrom = 0, held = 0; // an unfinished UTF-8 sequence at raw's end, for the next block
-    qint64 total = 0;              // bytes of the file read up to this block's end
-    int error = 0;                 // errno of a failed read; EarlyEnd: the file became shorter
-    std::exception_ptr failure;    // decoding failed (memory ran out)
+    qint64 total = 0;           // bytes of the file up to this block's end
+    int error = 0;              // errno of a failed read; EarlyEnd: the file became shorter
+    std::exception_ptr failure; // decoding failed (memory ran out)
     static constexpr int EarlyEnd = -1;
 };
 
 namespace {
 
-// Fills blocks with a file's text in order: each read continues where the
-// one before stopped, and a UTF-8 sequence cut by a block's end is moved to
-// the front of the next block, so every block size decodes the same way.
-// It never throws: a failure is left in the block it struck, and no block
-// follows that one.
+// Reads the blocks of a file and decodes them. Block k holds the file's
+// bytes from k times the block size on, so blocks can be read in any order
+// and by any thread; decoding goes in file order, one block after the
+// other: a UTF-8 sequence cut by a block's end is held back and put before
+// the next block's bytes, so every block size decodes the same way.
+// Nothing here throws: a failure is left in the block it struck, and the
+// blocks after it are not decoded.
 class BlockFiller {
 public:
     using Block = SourceReader::Block;
@@ -172,44 +165,64 @@ public:
     {
     }
 
-    // True once the last block, or one holding a failure, is filled.
-    bool done() const { return total_ == size_ || failed_; }
+    qint64 blockCount() const { return (size_ + qint64(blockSize_) - 1) / qint64(blockSize_); }
 
-    void fill(Block &b)
+    // Reads block k into b. Safe to call from several threads at once for
+    // different blocks.
+    void read(Block &b, qint64 k) const
     {
-        const size_t held = prev_ ? prev_->held : 0; // prev_ may be b itself
-        const size_t holdFrom = prev_ ? prev_->holdFrom : 0;
         b.text = nullptr;
         b.length = 0;
-        b.held = 0;
         b.error = 0;
         b.failure = nullptr;
+        b.got = 0;
+        const qint64 from = k * qint64(blockSize_);
+        const size_t want = size_t(qMin<qint64>(qint64(blockSize_), size_ - from));
+        b.total = from + qint64(want);
         try {
-            b.raw.resize(blockSize_ + MaxHeldBack);
-            if (held)
-                std::memmove(b.raw.data(), prev_->raw.data() + holdFrom, held);
-            prev_ = &b;
-            const size_t want = size_t(qMin<qint64>(qint64(blockSize_), size_ - total_));
-            const ssize_t r = readSome(fd_, b.raw.data() + held, want);
+            b.raw.resize(MaxHeldBack + want);
+        } catch (...) {
+            b.failure = std::current_exception();
+            return;
+        }
+        while (b.got < want) {
+            const ssize_t r = ::pread(fd_, b.raw.data() + MaxHeldBack + b.got, want - b.got, off_t(from) + off_t(b.got));
+            if (r < 0 && errno == EINTR)
+                continue;
             if (r <= 0) {
                 b.error = r < 0 ? errno : Block::EarlyEnd;
-                failed_ = true;
                 return;
             }
-            total_ += r;
-            b.total = total_;
-            const char *p = b.raw.data();
-            size_t n = held + size_t(r);
-            if (skip_) { // the mark comes first, so nothing is held back yet
+            b.got += size_t(r);
+        }
+    }
+
+    // Decodes b, the block after the one decoded last.
+    void decode(Block &b)
+    {
+        if (failed_)
+            return;
+        if (b.error || b.failure) {
+            failed_ = true;
+            return;
+        }
+        try {
+            const bool last = b.total == size_;
+            // The bytes held back from the block before go just before these.
+            char *p = b.raw.data() + MaxHeldBack - held_;
+            std::memcpy(p, tail_, held_);
+            size_t n = held_ + b.got;
+            held_ = 0;
+            if (skip_) { // the mark comes first, so nothing was held back
                 const size_t drop = qMin(skip_, n);
                 p += drop;
                 n -= drop;
                 skip_ -= drop;
             }
             if (isUtf16(encoding_))
-                decodeUtf16(b, p, n);
+                decodeUtf16(b, p, n, last);
             else
-                decodeUtf8(b, p, n);
+                decodeUtf8(b, p, n, last);
         } catch (...) {
             b.failure = std::current_exception();
             failed_ = true;
@@ -217,22 +230,22 @@ public:
     }
 
 private:
-    void decodeUtf16(Block &b, const char *p, size_t n)
+    void decodeUtf16(Block &b, const char *p, size_t n, bool last)
     {
         b.decoded.truncate(0);
         utf16_.feed(reinterpret_cast<const unsigned char *>(p), n, b.decoded);
-        if (total_ == size_)
+        if (last)
             utf16_.finish(b.decoded);
         b.text = b.decoded.data();
         b.length = b.decoded.size();
     }
 
-    // The text of p[0..n) (inside b.raw), holding back an unfinished
-    // sequence at its end unless the file ends there.
-    void decodeUtf8(Block &b, const char *p, size_t n)
+    // The text of p[0..n), holding back an unfinished sequence at its end
+    // unless the file ends there.
+    void decodeUtf8(Block &b, const char *p, size_t n, bool last)
     {
         const auto *u = reinterpret_cast<const unsigned char *>(p);
-        const size_t hold = total_ == size_ ? 0 : TextDecoders::unfinishedUtf8Tail(u, n);
+        const size_t hold = last ? 0 : TextDecoders::unfinishedUtf8Tail(u, n);
         const size_t body = n - hold;
         const size_t valid = TextDecoders::validUtf8Length(u, body);
         if (valid == body) { // the common case: passed on as read
@@ -245,18 +258,19 @@ private:
             b.text = b.decoded.data();
             b.length = b.decoded.size();
         }
-        b.holdFrom = size_t(p + body - b.raw.data());
-        b.held = hold;
+        std::memcpy(tail_, p + body, hold);
+        held_ = hold;
     }
 
     int fd_;
     qint64 size_;
     size_t blockSize_;
     SourceEncoding encoding_;
+    // The decoding's state, carried from block to block.
     size_t skip_;
-    qint64 total_ = 0;
     bool failed_ = false;
-    const Block *prev_ = nullptr;
+    char tail_[MaxHeldBack] = {};
+    size_t held_ = 0;
     TextDecoders::Utf16Decoder utf16_;
 };
 
@@ -274,66 +288,103 @@ void awaitChange(const std::atomic<uint32_t> &counter, uint32_t seen)
     counter.wait(seen, std::memory_order_acquire);
 }
 
-// A thread that fills a ring of blocks ahead of the caller, who takes
-// them in order and gives each back when the sink is done with it. Going
-// out of scope stops the thread, also when the caller leaves by an
-// exception part-way. The two counters only grow (modulo 2^32): a block is
-// the filler's from when the caller gives it back until it is filled.
+// Fills a ring of blocks ahead of the caller, who takes them in order and
+// gives each back when the sink is done with it. A second thread claims
+// the next block to read, reads it and decodes it when its turn comes; the
+// caller, instead of waiting for a block, claims and reads one too, so the
+// copying out of the page cache runs on both cores. Going out of scope
+// stops the thread, also when the caller leaves by an exception part-way.
+// The counters only grow (modulo 2^32, and a file of more blocks than that
+// reads no further ahead than the ring): a slot is free to be claimed when
+// the caller has given its block back.
 class ReadAhead {
 public:
     using Block = SourceReader::Block;
     ReadAhead(BlockFiller &filler, std::vector<Block *> ring)
-        : ring_(std::move(ring)), worker_([this, &filler] { run(filler); })
+        : filler_(filler), ring_(std::move(ring)), blocks_(filler.blockCount()), worker_([this] { run(); })
     {
     }
     ~ReadAhead()
     {
         stop_.store(true);
-        consumed_.fetch_add(1); // wakes the filler if it waits for room
-        consumed_.notify_one();
+        consumed_.fetch_add(1); // wakes the thread if it waits for room
+        consumed_.notify_all();
+        decoded_.fetch_add(1); // or for its turn to decode
+        decoded_.notify_all();
         worker_.join();
     }
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
 
-    // The next block in file order, waiting until it is filled.
+    // The next block in file order, once it is decoded.
     const Block &next()
     {
-        const uint32_t c = consumed_.load(std::memory_order_relaxed);
-        for (uint32_t p; (p = produced_.load(std::memory_order_acquire)) == c;)
-            awaitChange(produced_, p);
+        const uint32_t c = taken_;
+        for (uint32_t d; (d = decoded_.load(std::memory_order_acquire)) == c;)
+            if (!work())
+                awaitChange(decoded_, d);
         return *ring_[c % ring_.size()];
     }
     // Gives the block next() returned back to be filled again.
     void done()
     {
-        consumed_.fetch_add(1, std::memory_order_release);
-        consumed_.notify_one();
+        ++taken_;
+        consumed_.store(taken_, std::memory_order_release);
+        consumed_.notify_all();
     }
 
 private:
-    void run(BlockFiller &filler)
+    void run()
     {
-        for (uint32_t p = 0;; ++p) {
-            for (;;) {
-                const uint32_t c = consumed_.load(std::memory_order_acquire);
-                if (stop_.load())
+        while (!stop_.load()) {
+            if (!work()) {
+                if (claimed_.load() >= blocks_ || failed_.load())
                     return;
-                if (p - c < ring_.size())
-                    break;
-                awaitChange(consumed_, c);
+                const uint32_t c = consumed_.load(std::memory_order_acquire);
+                if (!stop_.load() && uint32_t(claimed_.load()) - c >= ring_.size())
+                    awaitChange(consumed_, c);
             }
-            filler.fill(*ring_[p % ring_.size()]);
-            produced_.store(p + 1, std::memory_order_release);
-            produced_.notify_one();
-            if (filler.done())
-                return;
         }
     }
 
+    // Claims the next block if there is one and a slot for it, reads it and
+    // decodes it in its turn. False when there was nothing to do.
+    bool work()
+    {
+        qint64 k = claimed_.load();
+        for (;;) {
+            if (k >= blocks_ || failed_.load()
+                || uint32_t(k) - consumed_.load(std::memory_order_acquire) >= ring_.size())
+                return false;
+            if (claimed_.compare_exchange_weak(k, k + 1))
+                break;
+        }
+        Block &b = *ring_[size_t(k) % ring_.size()];
+        filler_.read(b, k);
+        for (uint32_t d; (d = decoded_.load(std::memory_order_acquire)) != uint32_t(k);) {
+            if (stop_.load())
+                return true;
+            awaitChange(decoded_, d);
+        }
+        if (stop_.load())
+            return true;
+        filler_.decode(b);
+        if (b.error || b.failure)
+            failed_.store(true);
+        decoded_.store(uint32_t(k) + 1, std::memory_order_release);
+        decoded_.notify_all();
+        return true;
+    }
+
+    BlockFiller &filler_;
     std::vector<Block *> ring_;
-    std::atomic<uint32_t> produced_{0}, consumed_{0};
+    const qint64 blocks_;
+    std::atomic<qint64> claimed_{0};    // blocks claimed for reading
+    std::atomic<uint32_t> decoded_{0};  // blocks decoded, in file order
+    std::atomic<uint32_t> consumed_{0}; // blocks given back by the caller
+    std::atomic<bool> failed_{false};   // a block holds a failure: none after it is read
     std::atomic<bool> stop_{false};
+    uint32_t taken_ = 0; // the caller's own count of consumed_
     std::thread worker_; // last: it starts once everything above is ready
 };
 
@@ -351,8 +402,9 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
         blocks_.push_back(std::make_unique<Block>());
     if (!ahead) {
         Block &b = *blocks_.front();
-        while (!filler.done()) {
-            filler.fill(b);
+        for (qint64 k = 0; k < filler.blockCount(); ++k) {
+            filler.read(b, k);
+            filler.decode(b);
             deliver(b, path, sink, progress, size);
         }
         return;

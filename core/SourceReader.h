@@ -36,10 +36,11 @@ enum class SourceEncoding {
 //
 // A file of more than one block is read ahead: a second thread reads and
 // decodes the next blocks (each while it is still in that core's cache)
-// while the caller's thread hands the one before to the sink. The sink and
-// the progress callback are only ever called from the caller's thread, in
-// file order, and what they see is the same as without reading ahead,
-// errors included.
+// while the caller's thread hands the one before to the sink; the caller's
+// thread, rather than wait for a block, reads one too. The sink and the
+// progress callback are only ever called from the caller's thread, in file
+// order, and what they see is the same as without reading ahead, errors
+// included.
 class SourceReader {
 public:
     static constexpr size_t DefaultBlockSize = 256 * 1024;

@@ -10,6 +10,7 @@
 #   BENCH_CORPORA, BENCH_WORKLOADS, BENCH_CASES
 #                           a subset of the corpus rows (make bench-quick)
 #   BENCH_RESULTS=0         leaves out the result-list rows (pruning, saving)
+#   BENCH_WINDOW=0          leaves out the runs through the window
 #   BENCH_TREE="t f n"      tree shape: t top folders, f x f below each,
 #                           n files in each deepest folder (default 50 10 20)
 set -euo pipefail
@@ -64,12 +65,17 @@ ratios_of() {
 # The corpus rows: each workload runs ours, rg and grep in turn, BENCH_REPS
 # times, and shows the medians and the median, lowest and highest of the
 # per-run ratios ours / rg and ours / grep, so a noisy machine shows as a
-# wide range rather than as a wrong ratio.
+# wide range rather than as a wrong ratio. With the window (bench_window),
+# each turn also runs the same job through the real window drawn offscreen,
+# timed from the click to "Done.", and the row shows the median of what the
+# window adds to the engine's own time (both timed inside the program).
 corpus_rows() {
-local reps=${BENCH_REPS:-5}
+local reps=${BENCH_REPS:-5} window=${BENCH_WINDOW:-1}
+[ -x "$bin/bench_window" ] || window=0
 echo "corpus rows: $reps interleaved runs of ours, rg --no-mmap -F and grep -F per row; times in seconds"
-printf '%-6s %-22s %-3s %7s %7s %7s %6s %-11s %6s %-11s %9s %8s %8s\n' corpus workload cas \
-  ours rg grep xRg '(min-max)' xGrep '(min-max)' results keptMiB peakMiB
+[ "$window" = 1 ] && echo "+winMs: the window's click to \"Done.\" less the engine's own time, median (min-max), ms"
+printf '%-6s %-22s %-3s %7s %7s %7s %6s %-11s %6s %-11s %9s %8s %8s %s\n' corpus workload cas \
+  ours rg grep xRg '(min-max)' xGrep '(min-max)' results keptMiB peakMiB "$([ "$window" = 1 ] && echo '+winMs (min-max)')"
 for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
   file=$dir/corpus-$corpus.txt
   cat "$file" > /dev/null # warm the page cache for every tool alike
@@ -83,24 +89,32 @@ for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
       [ "$cas" = ci ] && rgflags+=(-i) && gflags+=(-i)
       [ "$cas" = cs ] && rgflags+=(-s)
       [ "$mode" = drop ] && rgflags+=(-v) && gflags+=(-v)
-      local ours=() rgs=() greps=() i t0 t1
+      local ours=() rgs=() greps=() extra=() i t0 t1 inner win
       for ((i = 0; i < reps; ++i)); do
         settle
         t0=$(now)
-        read -r _ results kept peak < <("$bin/bench_filter" "$file" "$mode" "$n" "$cas")
+        read -r inner results kept peak < <("$bin/bench_filter" "$file" "$mode" "$n" "$cas")
         t1=$(now)
         ours+=("$(echo "$t1 - $t0" | bc -l)")
+        if [ "$window" = 1 ]; then
+          settle
+          read -r win _ < <("$bin/bench_window" "$file" "$mode" "$n" "$cas" 2>/dev/null)
+          extra+=("$(echo "($win - $inner) * 1000" | bc -l)")
+        fi
         rgs+=("$(timed rg "${rgflags[@]}" -e "$n" "$file")")
         greps+=("$(timed grep "${gflags[@]}" -e "$n" "$file")")
       done
       local xr xg
       mapfile -t xr < <(ratios_of ours rgs)
       mapfile -t xg < <(ratios_of ours greps)
-      printf '%-6s %-22s %-3s %7.3f %7.3f %7.3f %6.2f %-11s %6.2f %-11s %9s %8s %8s\n' "$corpus" "$label '$n'" "$cas" \
+      local winCol=""
+      [ "$window" = 1 ] && winCol=$(printf '%6.0f (%.0f-%.0f)' "$(median "${extra[@]}")" \
+        "$(minimum "${extra[@]}")" "$(maximum "${extra[@]}")")
+      printf '%-6s %-22s %-3s %7.3f %7.3f %7.3f %6.2f %-11s %6.2f %-11s %9s %8s %8s %s\n' "$corpus" "$label '$n'" "$cas" \
         "$(median "${ours[@]}")" "$(median "${rgs[@]}")" "$(median "${greps[@]}")" \
         "$(median "${xr[@]}")" "$(printf '(%.2f-%.2f)' "$(minimum "${xr[@]}")" "$(maximum "${xr[@]}")")" \
         "$(median "${xg[@]}")" "$(printf '(%.2f-%.2f)' "$(minimum "${xg[@]}")" "$(maximum "${xg[@]}")")" \
-        "$results" "$kept" "$peak"
+        "$results" "$kept" "$peak" "$winCol"
     done
   done
 done

@@ -1,11 +1,14 @@
 // Narrowing and saving a large result list: builds a list of 10 million
-// log-like entries, times both pruning passes on it and a save of it.
+// log-like entries, times both pruning passes on it and a save of it, the
+// save against cp of the saved file to the same folder, in turn.
 //
 // Usage: bench_results <output folder> [entries]
-// Prints one row per measurement:
-//   prune-containing-10M      <seconds>  <entries/s>  <peak RSS MiB>
-//   prune-not-containing-10M  <seconds>  <entries/s>  <peak RSS MiB>
-//   save-10M                  <seconds>  <MB/s>       <peak RSS MiB>
+// BENCH_REPS=n in the environment: runs per row (default 5).
+// Prints one row per measurement, with the median seconds and their range:
+//   prune-containing-10M      <median s> (<min>-<max>)  <entries/s>  <peak RSS MiB>
+//   prune-not-containing-10M  ...
+//   save-10M                  <median s> (<min>-<max>)  <MB/s>  <peak RSS MiB>
+//   cp-of-saved-file          <median s> (<min>-<max>)  and the median ratio save / cp
 #include "core/ListStore.h"
 #include "core/Pruning.h"
 #include "core/ResultWriter.h"
@@ -15,9 +18,12 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,21 +50,47 @@ void build(ListStore &list, qsizetype n)
     }
 }
 
+struct Spread {
+    double median, low, high;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double mid = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {mid, v.front(), v.back()};
+}
+
+int reps()
+{
+    const char *r = std::getenv("BENCH_REPS");
+    return r && std::atoi(r) > 0 ? std::atoi(r) : 5;
+}
+
 void pruneRow(const char *name, qsizetype n, bool containing, const QString &text)
 {
-    ListStore list;
-    build(list, n);
-    QElapsedTimer t;
-    t.start();
-    if (containing)
-        RemoveItemsContaining(list, text);
-    else
-        RemoveItemsNotContaining(list, text);
-    const double s = double(t.nsecsElapsed()) / 1e9;
-    std::printf("%-26s %8.3f  %12.0f  %8.1f   (%lld left)\n", name, s, double(n) / s, peakRssMiB(),
-                static_cast<long long>(list.count()));
+    std::vector<double> times;
+    qsizetype left = 0;
+    for (int r = 0; r < reps(); ++r) {
+        ListStore list;
+        build(list, n);
+        QElapsedTimer t;
+        t.start();
+        if (containing)
+            RemoveItemsContaining(list, text);
+        else
+            RemoveItemsNotContaining(list, text);
+        times.push_back(double(t.nsecsElapsed()) / 1e9);
+        left = list.count();
+    }
+    const Spread s = spreadOf(times);
+    std::printf("%-26s %8.3f (%.3f-%.3f)  %12.0f  %8.1f   (%lld left)\n", name, s.median, s.low, s.high,
+                double(n) / s.median, peakRssMiB(), static_cast<long long>(left));
     std::fflush(stdout);
 }
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
 } // namespace
 
@@ -80,22 +112,43 @@ int main(int argc, char **argv)
     ListStore list;
     build(list, n);
     const QString path = QDir(folder).filePath(QStringLiteral("bench_results.txt"));
-    QElapsedTimer t;
-    t.start();
-    try {
-        ResultWriter writer(path);
-        writer.open();
-        qsizetype next = 0;
-        while (next < list.count())
-            next = writer.writeSome(list, next, 40);
-        writer.commit();
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        std::printf("%-26s %8.3f  %12.1f  %8.1f   (MB/s, %.0f MB)\n", "save-10M", s,
-                    double(writer.written()) / 1e6 / s, peakRssMiB(), double(writer.written()) / 1e6);
-    } catch (const ResultWriteError &e) {
-        std::fprintf(stderr, "save failed: %s\n", e.what());
-        return 1;
+    const QByteArray copyCommand = "cp -- '" + QFile::encodeName(path) + "' '" + QFile::encodeName(path) + ".copy'";
+    std::vector<double> saves, copies, ratios;
+    qint64 written = 0;
+    for (int r = 0; r < reps(); ++r) {
+        // Each timing starts with no dirty pages left by the one before.
+        QFile::remove(path + QStringLiteral(".copy"));
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        try {
+            ResultWriter writer(path);
+            writer.open();
+            qsizetype next = 0;
+            while (next < list.count())
+                next = writer.writeSome(list, next, 40);
+            writer.commit();
+            written = writer.written();
+        } catch (const ResultWriteError &e) {
+            std::fprintf(stderr, "save failed: %s\n", e.what());
+            return 1;
+        }
+        saves.push_back(seconds(t));
+        ::sync();
+        t.restart();
+        if (std::system(copyCommand.constData()) != 0) {
+            std::fprintf(stderr, "cp failed\n");
+            return 1;
+        }
+        copies.push_back(seconds(t));
+        ratios.push_back(saves.back() / copies.back());
     }
+    const Spread s = spreadOf(saves), c = spreadOf(copies), x = spreadOf(ratios);
+    std::printf("%-26s %8.3f (%.3f-%.3f)  %12.1f  %8.1f   (MB/s, %.0f MB)\n", "save-10M", s.median, s.low, s.high,
+                double(written) / 1e6 / s.median, peakRssMiB(), double(written) / 1e6);
+    std::printf("%-26s %8.3f (%.3f-%.3f)  save / cp %.2f (%.2f-%.2f)\n", "cp-of-saved-file", c.median, c.low,
+                c.high, x.median, x.low, x.high);
     QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".copy"));
     return 0;
 }

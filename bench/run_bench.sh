@@ -9,7 +9,8 @@
 #   BENCH_REPS=n            interleaved runs per row (default 5)
 #   BENCH_CORPORA, BENCH_WORKLOADS, BENCH_CASES
 #                           a subset of the corpus rows (make bench-quick)
-#   BENCH_RESULTS=0         leaves out the result-list rows (pruning, saving)
+#   BENCH_RESULTS=0         leaves out the result-list rows (pruning, saving,
+#                           scrolling)
 #   BENCH_WINDOW=0          leaves out the runs through the window
 #   BENCH_TREE="t f n"      tree shape: t top folders, f x f below each,
 #                           n files in each deepest folder (default 50 10 20)
@@ -195,4 +196,9 @@ fi
 if [ "$only" != tree ] && [ "${BENCH_RESULTS:-1}" != 0 ] && [ -x "$bin/bench_results" ]; then
   echo
   "$bin/bench_results" "$dir"
+  if [ -x "$bin/bench_view" ]; then
+    echo
+    echo "result list of 10 million entries in the window drawn offscreen: a key and its repaint"
+    BENCH_REPS=20 "$bin/bench_view"
+  fi
 fi

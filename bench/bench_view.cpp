@@ -1,0 +1,102 @@
+// Scrolling a long result list in the real window, shown and painted
+// offscreen: fills the result list with 10 million log-like entries, then
+// times keys a user presses in it, each with the repaint it causes.
+//
+// usage: bench_view [entries]
+// BENCH_REPS=n in the environment: key presses per row (default 20).
+// Prints one row per key, with the median milliseconds and their range:
+//   fill            <s>   the list filled and shown
+//   page-down       <median ms> (<min>-<max>)
+//   end             (Ctrl+End: to the last entry, then Ctrl+Home back)
+//   home
+#include "core/ListStore.h"
+#include "shell/DialogPort.h"
+#include "shell/Form1.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class SilentPort : public DialogPort {
+public:
+    Answer messageBox(const QString &, Buttons, Icon, const QString &) override { return Answer::No; }
+    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList openFiles(const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &) override { return {}; }
+    QString browseForFolder(const QString &) override { return {}; }
+    void openFolder(const QString &) override {}
+    void openWebAddress(const QString &) override {}
+};
+
+// The key's events and the repaint of the view they cause, in milliseconds.
+double timeKey(QAbstractItemView *view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(view, key, modifiers);
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void row(const char *name, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const size_t n = ms.size();
+    const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+    std::printf("%-12s %8.2f (%.2f-%.2f) ms\n", name, median, ms.front(), ms.back());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qsizetype n = argc > 1 ? qsizetype(std::atoll(argv[1])) : 10'000'000;
+    const char *r = std::getenv("BENCH_REPS");
+    const int reps = r && std::atoi(r) > 0 ? std::atoi(r) : 20;
+
+    SilentPort port;
+    Form1 form(port);
+    QElapsedTimer t;
+    t.start();
+    ListModel &results = form.ListView2->items();
+    char line[160];
+    for (qsizetype i = 0; i < n; ++i) {
+        const int len = std::snprintf(line, sizeof line, "2024-03-%02d %02d:%02d:%02d WARN worker-%03d id=%08llx",
+                                      int(i % 28) + 1, int(i / 3600 % 24), int(i / 60 % 60), int(i % 60),
+                                      int(i % 997), static_cast<unsigned long long>(i * 2654435761ULL));
+        results.store().appendBytes(line, size_t(len));
+    }
+    results.sync();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    form.ListView2->setFocus();
+    form.ListView2->setCurrentIndex(results.index(0, 0));
+    QCoreApplication::processEvents();
+    std::printf("%-12s %8.3f s (%lld entries)\n", "fill", double(t.nsecsElapsed()) / 1e9,
+                static_cast<long long>(results.rowCount()));
+
+    std::vector<double> down, end, home;
+    for (int i = 0; i < reps; ++i)
+        down.push_back(timeKey(form.ListView2, Qt::Key_PageDown));
+    for (int i = 0; i < reps; ++i) {
+        end.push_back(timeKey(form.ListView2, Qt::Key_End, Qt::ControlModifier));
+        home.push_back(timeKey(form.ListView2, Qt::Key_Home, Qt::ControlModifier));
+    }
+    row("page-down", down);
+    row("end", end);
+    row("home", home);
+    const int last = form.ListView2->currentIndex().row();
+    return last == 0 ? 0 : 1;
+}

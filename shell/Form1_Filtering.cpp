@@ -63,16 +63,16 @@ void filterFiles(StepTrap &trap, Form1 &form, bool matchCase)
                                   .arg(QFileInfo(path).fileName()).arg(i).arg(n);
         auto progress = [&](qint64 done, qint64 size) {
             const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
-            feedback.tick((double(i - 1) + inFile) / double(n), label, [&] { results.sync(); });
+            feedback.tick((double(i - 1) + inFile) / double(n), label, [&] { results.syncGrowing(); });
         };
         trap.step(112, [&] {
             struct Publish { // the view learns of this file's lines, kept or taken back
                 ListModel &m;
-                ~Publish() { m.sync(); }
+                ~Publish() { m.syncGrowing(); }
             } publish{results};
             engine.filterFile(path, reader, progress);
         });
-        feedback.tick(double(i) / double(n), label, [&] { results.sync(); });
+        feedback.tick(double(i) / double(n), label, [&] { results.syncGrowing(); });
     }
     results.sync();
 }

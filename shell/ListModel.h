@@ -49,6 +49,14 @@ public:
     const ListStore &store() const { return *store_; }
     std::shared_ptr<const ListStore> snapshot() const { return store_; }
     void sync();
+    // sync() for a list that grows in bulk while the view is painted: once
+    // the view has QuietFrom rows, it is told of new ones only when their
+    // number has doubled (a list that shrank is shown at once). The view
+    // keeps a little bookkeeping per row and goes over all of it when rows
+    // come and it paints, so telling it every few hundredths of a second
+    // would cost time in proportion to the list's length each time.
+    void syncGrowing();
+    static constexpr qsizetype QuietFrom = 4096;
     void reset();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -273,6 +273,28 @@ void ListStoreTest::modelSignalsAreConsistent()
     QCOMPARE(m.rowCount(), 0);
     m.setHeading(QStringLiteral("Result(s)"));
     QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Result(s)"));
+
+    // Growing in bulk: every row while few, then only at each doubling;
+    // a list that shrank, and a plain sync, show at once.
+    auto grow = [&](qsizetype to) {
+        while (m.store().count() < to)
+            m.store().append(QStringLiteral("x"));
+        m.syncGrowing();
+        return qsizetype(m.rowCount());
+    };
+    QCOMPARE(grow(10), 10);
+    QCOMPARE(grow(ListModel::QuietFrom), ListModel::QuietFrom);
+    QCOMPARE(grow(ListModel::QuietFrom + 1), ListModel::QuietFrom);
+    QCOMPARE(grow(2 * ListModel::QuietFrom - 1), ListModel::QuietFrom);
+    QCOMPARE(grow(2 * ListModel::QuietFrom), 2 * ListModel::QuietFrom);
+    m.store().truncate(5);
+    m.syncGrowing();
+    QCOMPARE(m.rowCount(), 5);
+    grow(ListModel::QuietFrom + 10);
+    grow(ListModel::QuietFrom + 20);
+    QCOMPARE(m.rowCount(), ListModel::QuietFrom + 10);
+    m.sync();
+    QCOMPARE(m.rowCount(), ListModel::QuietFrom + 20);
 }
 
 void ListStoreTest::longEntryShownCut()

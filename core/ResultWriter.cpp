@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <cstring>
+#include <fcntl.h>
 
 namespace {
 struct Faults {
@@ -79,6 +80,7 @@ void ResultWriter::flush()
     // the next attempt then fails and names the cause.
     const char *p = buffer_.data();
     qint64 left = qint64(buffer_.size());
+    const qint64 from = written_;
     while (left > 0) {
         const qint64 done = file_.write(p, left);
         if (done <= 0) {
@@ -90,6 +92,11 @@ void ResultWriter::flush()
         written_ += done;
     }
     buffer_.clear();
+    // The disk starts on these bytes now, while the next ones are made, so
+    // that the sync that ends the save has little left to wait for. Only a
+    // hint: where it is not supported the sync does it all.
+    if (file_.handle() >= 0)
+        ::sync_file_range(file_.handle(), from, written_ - from, SYNC_FILE_RANGE_WRITE);
 }
 
 qsizetype ResultWriter::writeSome(const ListStore &list, qsizetype from, qint64 budgetMs)

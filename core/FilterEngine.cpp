@@ -127,7 +127,10 @@ void FilterEngine::lines(const char *b, const char *e)
         if (c >= e)
             break;
         const char *lf = static_cast<const char *>(std::memchr(c, '\n', size_t(e - c)));
-        line(start, size_t(lf - start));
+        if (!test_.matchesAt(c, lf))
+            line(start, size_t(lf - start));
+        else if (test_.keep() == LineTest::Keep::Containing)
+            keepLine(start, size_t(lf - start)); // the needle is there: no need to look again
         p = lf + 1;
     }
 }
@@ -149,6 +152,20 @@ void FilterEngine::passAll(const char *b, const char *e)
 
 void FilterEngine::line(const char *p, size_t n)
 {
+    deleteCarriageReturns(p, n);
+    if (n && test_.accepts(p, n))
+        keep(p, n);
+}
+
+void FilterEngine::keepLine(const char *p, size_t n)
+{
+    deleteCarriageReturns(p, n);
+    if (n)
+        keep(p, n);
+}
+
+void FilterEngine::deleteCarriageReturns(const char *&p, size_t &n)
+{
     if (n && p[n - 1] == '\r') // the carriage return of a CR LF pair
         --n;
     if (const char *cr = static_cast<const char *>(std::memchr(p, '\r', n))) {
@@ -162,6 +179,4 @@ void FilterEngine::line(const char *p, size_t n)
         p = scratch_.data();
         n = scratch_.size();
     }
-    if (n && test_.accepts(p, n))
-        keep(p, n);
 }

@@ -48,6 +48,11 @@ private:
     void passAll(const char *b, const char *e);
     // One line (without its line feed) with the full test.
     void line(const char *p, size_t n);
+    // One line known to pass.
+    void keepLine(const char *p, size_t n);
+    // Makes [p, p + n) the line without its carriage returns (in scratch_
+    // when there are any but the last).
+    void deleteCarriageReturns(const char *&p, size_t &n);
     // Adds a line that passed to the results.
     void keep(const char *p, size_t n);
 

@@ -75,6 +75,7 @@ LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
         plan_.lead2 = leads.value(1, plan_.lead1);
     }
     chooseProbes(plan_);
+    plainMatch_ = n && !referenceEveryLine_ && !needle_.contains('\r') && !needle_.contains('\n');
 }
 
 bool LineTest::containsAsciiFolded(const char *p, size_t n) const

@@ -43,6 +43,17 @@ public:
     // Returns e when there is none.
     const char *nextCandidate(const char *p, const char *e) const;
 
+    // True when the needle's bytes are at c (c < e) and that alone settles
+    // that the line around c contains the needle: the bytes compare exactly
+    // as the whole test would (not a needle that needs the reference test
+    // on every line), and the needle holds no carriage return or line feed,
+    // so the match lies within the line and survives the deleting of
+    // carriage returns. False tells nothing.
+    bool matchesAt(const char *c, const char *e) const
+    {
+        return plainMatch_ && size_t(e - c) >= plan_.length && needleAt(plan_, c);
+    }
+
 private:
     bool containsAsciiFolded(const char *p, size_t n) const;
     bool holdsFoldSource(const char *p, size_t n) const;
@@ -53,6 +64,7 @@ private:
     bool matchCase_;
     bool referenceEveryLine_ = false; // the needle needs the reference test on every line
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
+    bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
     ScanPlan plan_; // what nextCandidate looks for; points into needle_
 };

@@ -2,7 +2,7 @@
 // on one file and one workload, and times it as a user sees it: from the
 // click on the button to the moment "Done." is asked to show. The dialogs
 // answer at once. Prints one line:
-//   seconds results
+//   seconds results peak_rss_MiB
 //
 // usage: bench_window <file> <keep|drop> <needle> <cs|ci>
 #include "core/ListStore.h"
@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -74,6 +75,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_window: the run did not end with \"Done.\"\n");
         return 1;
     }
-    std::printf("%.4f %lld\n", port.doneAt, (long long)form.ListView2->items().count());
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("%.4f %lld %.1f\n", port.doneAt, (long long)form.ListView2->items().count(),
+                double(ru.ru_maxrss) / 1024.0);
     return 0;
 }

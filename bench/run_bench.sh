@@ -74,9 +74,9 @@ corpus_rows() {
 local reps=${BENCH_REPS:-5} window=${BENCH_WINDOW:-1}
 [ -x "$bin/bench_window" ] || window=0
 echo "corpus rows: $reps interleaved runs of ours, rg --no-mmap -F and grep -F per row; times in seconds"
-[ "$window" = 1 ] && echo "+winMs: the window's click to \"Done.\" less the engine's own time, median (min-max), ms"
+[ "$window" = 1 ] && echo "+winMs: the window's click to \"Done.\" less the engine's own time, median (min-max), ms; winPeakMiB: the window's peak memory"
 printf '%-6s %-22s %-3s %7s %7s %7s %6s %-11s %6s %-11s %9s %8s %8s %s\n' corpus workload cas \
-  ours rg grep xRg '(min-max)' xGrep '(min-max)' results keptMiB peakMiB "$([ "$window" = 1 ] && echo '+winMs (min-max)')"
+  ours rg grep xRg '(min-max)' xGrep '(min-max)' results keptMiB peakMiB "$([ "$window" = 1 ] && echo '+winMs (min-max)     winPeakMiB')"
 for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
   file=$dir/corpus-$corpus.txt
   cat "$file" > /dev/null # warm the page cache for every tool alike
@@ -90,7 +90,7 @@ for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
       [ "$cas" = ci ] && rgflags+=(-i) && gflags+=(-i)
       [ "$cas" = cs ] && rgflags+=(-s)
       [ "$mode" = drop ] && rgflags+=(-v) && gflags+=(-v)
-      local ours=() rgs=() greps=() extra=() i t0 t1 inner win
+      local ours=() rgs=() greps=() extra=() winPeaks=() i t0 t1 inner win winPeak
       for ((i = 0; i < reps; ++i)); do
         settle
         t0=$(now)
@@ -99,8 +99,9 @@ for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
         ours+=("$(echo "$t1 - $t0" | bc -l)")
         if [ "$window" = 1 ]; then
           settle
-          read -r win _ < <("$bin/bench_window" "$file" "$mode" "$n" "$cas" 2>/dev/null)
+          read -r win _ winPeak < <("$bin/bench_window" "$file" "$mode" "$n" "$cas" 2>/dev/null)
           extra+=("$(echo "($win - $inner) * 1000" | bc -l)")
+          winPeaks+=("$winPeak")
         fi
         rgs+=("$(timed rg "${rgflags[@]}" -e "$n" "$file")")
         greps+=("$(timed grep "${gflags[@]}" -e "$n" "$file")")
@@ -109,8 +110,8 @@ for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
       mapfile -t xr < <(ratios_of ours rgs)
       mapfile -t xg < <(ratios_of ours greps)
       local winCol=""
-      [ "$window" = 1 ] && winCol=$(printf '%6.0f (%.0f-%.0f)' "$(median "${extra[@]}")" \
-        "$(minimum "${extra[@]}")" "$(maximum "${extra[@]}")")
+      [ "$window" = 1 ] && winCol=$(printf '%6.0f %-13s %8.1f' "$(median "${extra[@]}")" \
+        "$(printf '(%.0f-%.0f)' "$(minimum "${extra[@]}")" "$(maximum "${extra[@]}")")" "$(median "${winPeaks[@]}")")
       printf '%-6s %-22s %-3s %7.3f %7.3f %7.3f %6.2f %-11s %6.2f %-11s %9s %8s %8s %s\n' "$corpus" "$label '$n'" "$cas" \
         "$(median "${ours[@]}")" "$(median "${rgs[@]}")" "$(median "${greps[@]}")" \
         "$(median "${xr[@]}")" "$(printf '(%.2f-%.2f)' "$(minimum "${xr[@]}")" "$(maximum "${xr[@]}")")" \

@@ -9,8 +9,8 @@
 //   page-down       <median ms> (<min>-<max>)
 //   end             (Ctrl+End: to the last entry, then Ctrl+Home back)
 //   home
+#include "QuietPort.h"
 #include "core/ListStore.h"
-#include "shell/DialogPort.h"
 #include "shell/Form1.h"
 
 #include <QAbstractItemView>
@@ -24,17 +24,6 @@
 #include <vector>
 
 namespace {
-
-class SilentPort : public DialogPort {
-public:
-    Answer messageBox(const QString &, Buttons, Icon, const QString &) override { return Answer::No; }
-    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &) override { return {}; }
-    QString browseForFolder(const QString &) override { return {}; }
-    void openFolder(const QString &) override {}
-    void openWebAddress(const QString &) override {}
-};
 
 // The key's events and the repaint of the view they cause, in milliseconds.
 double timeKey(QAbstractItemView *view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -65,7 +54,7 @@ int main(int argc, char **argv)
     const char *r = std::getenv("BENCH_REPS");
     const int reps = r && std::atoi(r) > 0 ? std::atoi(r) : 20;
 
-    SilentPort port;
+    QuietPort port;
     Form1 form(port);
     QElapsedTimer t;
     t.start();

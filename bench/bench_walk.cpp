@@ -13,9 +13,9 @@
 // add_seconds the adding of the folder before it.
 // --list writes the source list to <file>, one path per line, after the
 // timing, so other tools can be given the same files.
+#include "QuietPort.h"
 #include "core/ListStore.h"
 #include "core/LocalFileName.h"
-#include "shell/DialogPort.h"
 #include "shell/Form1.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; 
 
 // Answers the folder walk's two questions; every message goes to stderr
 // unless it is the run's "Done.".
-class BenchPort : public DialogPort {
+class BenchPort : public QuietPort {
 public:
     QString extension, folder;
     Answer messageBox(const QString &text, Buttons, Icon, const QString &) override
@@ -43,11 +43,7 @@ public:
         return Answer::No;
     }
     QString inputBox(const QString &, const QString &, const QString &) override { return extension; }
-    QStringList openFiles(const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &) override { return {}; }
     QString browseForFolder(const QString &) override { return folder; }
-    void openFolder(const QString &) override {}
-    void openWebAddress(const QString &) override {}
 };
 
 bool writeList(const char *file, const ListStore &sources)

@@ -5,9 +5,9 @@
 //   seconds results peak_rss_MiB
 //
 // usage: bench_window <file> <keep|drop> <needle> <cs|ci>
+#include "QuietPort.h"
 #include "core/ListStore.h"
 #include "core/LocalFileName.h"
-#include "shell/DialogPort.h"
 #include "shell/Form1.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@
 namespace {
 
 // Notes when "Done." is asked for; every other message goes to stderr.
-class BenchPort : public DialogPort {
+class BenchPort : public QuietPort {
 public:
     QElapsedTimer clock;
     double doneAt = -1;
@@ -37,12 +37,6 @@ public:
             std::fprintf(stderr, "bench_window: %s\n", qPrintable(text));
         return Answer::No;
     }
-    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &) override { return {}; }
-    QString browseForFolder(const QString &) override { return {}; }
-    void openFolder(const QString &) override {}
-    void openWebAddress(const QString &) override {}
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/Wtf8.h"
 
 #include <QList>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -107,12 +108,14 @@ namespace {
 // starts early enough that no search text is cut by a window's end.
 std::vector<bool> matching(const ListStore &list, const QString &searchText, const PruneProgress &progress)
 {
-    constexpr size_t Window = PruneWindowBytes;
     const qsizetype n = list.count();
     std::vector<bool> hit(size_t(n), false);
     if (n == 0)
         return hit;
     PruneMatcher matcher(searchText);
+    // A search text longer than a window still leaves each window a step
+    // past the one before.
+    const size_t window = std::max(PruneWindowBytes, 2 * matcher.overlap() + 1);
     const char *base = list.bytes(0).data();
     const char *end = base + list.byteSize();
     const char *from = base;
@@ -124,7 +127,7 @@ std::vector<bool> matching(const ListStore &list, const QString &searchText, con
             ++i;
     };
     while (i < n) {
-        const char *stop = size_t(end - from) > Window ? from + Window : end;
+        const char *stop = size_t(end - from) > window ? from + window : end;
         const char *c = matcher.nextCandidate(from, stop);
         if (c == stop) {
             if (stop == end)

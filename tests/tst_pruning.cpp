@@ -55,6 +55,7 @@ private slots:
     void randomListsAgreeWithOneByOneRemoval();
     void searchTextAcrossScanWindows_data();
     void searchTextAcrossScanWindows();
+    void searchTextLongerThanAWindow();
 
     void handlerPrunes_data();
     void handlerPrunes();
@@ -191,6 +192,19 @@ void PruningTest::searchTextAcrossScanWindows()
     RemoveItemsContaining(list, QStringLiteral("needle"));
     QCOMPARE(list.count(), left);
     QCOMPARE(list.text(list.count()), QStringLiteral("last"));
+}
+
+// A search text longer than a scan window is still found, and the pass ends.
+void PruningTest::searchTextLongerThanAWindow()
+{
+    const QByteArray text(qsizetype(PruneWindowBytes) + 10, 'q');
+    ListStore list;
+    for (const QByteArray &e : {QByteArray("short"), "x" + text + "x", text.left(text.size() - 1)})
+        list.appendBytes(e.constData(), size_t(e.size()));
+    RemoveItemsContaining(list, QString::fromLatin1(text));
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.text(1), QStringLiteral("short"));
+    QCOMPARE(list.bytes(1).size(), text.size() - 1);
 }
 
 void PruningTest::handlerPrunes_data()

@@ -294,9 +294,9 @@ void awaitChange(const std::atomic<uint32_t> &counter, uint32_t seen)
 // caller, instead of waiting for a block, claims and reads one too, so the
 // copying out of the page cache runs on both cores. Going out of scope
 // stops the thread, also when the caller leaves by an exception part-way.
-// The counters only grow (modulo 2^32, and a file of more blocks than that
-// reads no further ahead than the ring): a slot is free to be claimed when
-// the caller has given its block back.
+// The counters count blocks and only grow; they are compared modulo 2^32,
+// which keeps them right as long as they are never more than a ring apart.
+// A slot is free to be claimed once the caller has given its block back.
 class ReadAhead {
 public:
     using Block = SourceReader::Block;

@@ -8,8 +8,9 @@
 class QMimeData;
 
 // A list view of one column under a header, over its own ListModel. Rows have
-// one fixed height and only the visible ones are drawn, and the view keeps
-// no item of its own per row, so millions of entries fill and scroll freely.
+// one fixed height and only the visible ones are drawn, so millions of
+// entries fill and scroll freely. The view keeps no text of its own; Qt's
+// table view does keep about ten bytes per row for its (hidden) row header.
 class ListView : public QTableView {
     Q_OBJECT
 public:

@@ -5,10 +5,12 @@
 #include "core/TextDecoders.h"
 #include "core/Wtf8.h"
 
-#include <cerrno>
 #include <atomic>
-#include <cstring>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -392,6 +394,12 @@ private:
 
 SourceReader::~SourceReader() = default;
 
+namespace {
+bool threadsRefused = false; // the test switch of SourceReader::refuseThreads
+} // namespace
+
+void SourceReader::refuseThreads(bool refuse) { threadsRefused = refuse; }
+
 // Reads exactly size bytes (the file's size when it was opened) in blocks.
 void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size)
 {
@@ -400,7 +408,21 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
     const size_t count = ahead ? ReadAheadBlocks : 1;
     while (blocks_.size() < count)
         blocks_.push_back(std::make_unique<Block>());
-    if (!ahead) {
+    std::optional<ReadAhead> reader;
+    if (ahead) {
+        std::vector<Block *> ring;
+        for (size_t i = 0; i < count; ++i)
+            ring.push_back(blocks_[i].get());
+        try {
+            if (threadsRefused)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            reader.emplace(filler, std::move(ring));
+        } catch (const std::system_error &) {
+            // No second thread to be had (a limit on processes): the file
+            // is read on this one, as a small file is.
+        }
+    }
+    if (!reader) {
         Block &b = *blocks_.front();
         for (qint64 k = 0; k < filler.blockCount(); ++k) {
             filler.read(b, k);
@@ -409,15 +431,11 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
         }
         return;
     }
-    std::vector<Block *> ring;
-    for (size_t i = 0; i < count; ++i)
-        ring.push_back(blocks_[i].get());
-    ReadAhead reader(filler, std::move(ring));
     for (;;) {
-        const Block &b = reader.next();
+        const Block &b = reader->next();
         deliver(b, path, sink, progress, size);
         const bool last = b.total == size;
-        reader.done();
+        reader->done();
         if (last)
             return;
     }

@@ -149,6 +149,16 @@ void SourceReaderTest::decodingIsBlockSizeIndependent()
             QCOMPARE(lastRead, qint64(bytes.size()));
             QVERIFY(!otherThread);
         }
+    // When the system will not start a second thread, the same text comes
+    // from the caller's thread alone.
+    SourceReader::refuseThreads(true);
+    const auto allow = qScopeGuard([] { SourceReader::refuseThreads(false); });
+    for (size_t block : {size_t(1), size_t(3)}) {
+        SourceReader reader(block);
+        Collect sink;
+        QCOMPARE(reader.read(path, sink), SourceReader::Status::Read);
+        QCOMPARE(Wtf8::decode(sink.bytes.constData(), sink.bytes.size()), text);
+    }
 }
 
 // A sink that gives up part-way stops the reading ahead, and the same

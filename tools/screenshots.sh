@@ -4,7 +4,7 @@
 #   main-window.png  after a folder walk over the sample files and a run
 #                    keeping the lines that contain "error"
 #   splash.png       the splash window at start-up
-#   progress.png     the progress window of a long run (four 1 GiB logs)
+#   progress.png     the progress window of a long run (twelve 1 GiB logs)
 # The files live under /home/sam for the pictures: in a mount namespace of
 # the script's own, an empty folder stands over /home, so the lists show
 # tidy paths and nothing of the machine's own /home is seen or touched.
@@ -93,8 +93,10 @@ shoot "$main" main-window.png
 
 step "the progress window of a long run"
 logs=/home/sam/Logs
-yes "$(cat "$samples/app.log")" | head -c 1G > "$logs/server-2026-08.log" || true
-for month in 09 10 11; do ln "$logs/server-2026-08.log" "$logs/server-2026-$month.log"; done # one file's pages
+yes "$(cat "$samples/app.log")" | head -c 1G > "$logs/server-2026-01.log" || true
+# Hard links: one file's pages in the cache, and a run long enough (a few
+# seconds) to photograph its progress window.
+for month in 02 03 04 05 06 07 08 09 10 11 12; do ln "$logs/server-2026-01.log" "$logs/server-2026-$month.log"; done
 click_at "$main" "${CLEAR_SOURCES[@]}"
 walk_folder "log" "$logs"
 : > "$NORVALE_DIALOG_TRANSCRIPT"
@@ -107,7 +109,7 @@ progress_shows() {
     return 1
 }
 wait_until 30 progress_shows || fail "no progress window"
-sleep 1
+sleep 0.5 # the window painted
 transcript_has "Done." && fail "the run ended before the picture was taken"
 shoot "$main" progress.png
 wait_until 180 transcript_has "Done." || fail "the long run did not say \"Done.\""

@@ -9,6 +9,7 @@
 //   prune-not-containing-10M  ...
 //   save-10M                  <median s> (<min>-<max>)  <MB/s>  <peak RSS MiB>
 //   cp-of-saved-file          <median s> (<min>-<max>)  and the median ratio save / cp
+#include "BenchStats.h"
 #include "core/ListStore.h"
 #include "core/Pruning.h"
 #include "core/ResultWriter.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QString>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -50,23 +50,9 @@ void build(ListStore &list, qsizetype n)
     }
 }
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread spreadOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    const double mid = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return {mid, v.front(), v.back()};
-}
-
-int reps()
-{
-    const char *r = std::getenv("BENCH_REPS");
-    return r && std::atoi(r) > 0 ? std::atoi(r) : 5;
-}
+using BenchStats::Spread;
+using BenchStats::spreadOf;
+int reps() { return BenchStats::reps(5); }
 
 void pruneRow(const char *name, qsizetype n, bool containing, const QString &text)
 {

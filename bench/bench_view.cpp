@@ -9,6 +9,7 @@
 //   page-down       <median ms> (<min>-<max>)
 //   end             (Ctrl+End: to the last entry, then Ctrl+Home back)
 //   home
+#include "BenchStats.h"
 #include "QuietPort.h"
 #include "core/ListStore.h"
 #include "shell/Form1.h"
@@ -18,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -36,12 +36,10 @@ double timeKey(QAbstractItemView *view, Qt::Key key, Qt::KeyboardModifiers modif
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void row(const char *name, std::vector<double> ms)
+void row(const char *name, const std::vector<double> &ms)
 {
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-    std::printf("%-12s %8.2f (%.2f-%.2f) ms\n", name, median, ms.front(), ms.back());
+    const BenchStats::Spread s = BenchStats::spreadOf(ms);
+    std::printf("%-12s %8.2f (%.2f-%.2f) ms\n", name, s.median, s.low, s.high);
 }
 
 } // namespace
@@ -51,8 +49,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const qsizetype n = argc > 1 ? qsizetype(std::atoll(argv[1])) : 10'000'000;
-    const char *r = std::getenv("BENCH_REPS");
-    const int reps = r && std::atoi(r) > 0 ? std::atoi(r) : 20;
+    const int reps = BenchStats::reps(20);
 
     QuietPort port;
     Form1 form(port);

@@ -79,6 +79,19 @@ void chooseProbes(ScanPlan &plan)
     setProbe(second, plan.probe2, plan.probe2Byte, plan.probe2Or);
 }
 
+void chooseLeads(ScanPlan &plan, const QList<QByteArray> &characters)
+{
+    QList<char> leads;
+    for (const QByteArray &c : characters)
+        if (!leads.contains(c[0]))
+            leads.append(c[0]);
+    plan.leads = leads.isEmpty()       ? ScanPlan::Leads::None
+                 : leads.size() <= 2 ? ScanPlan::Leads::Two
+                                     : ScanPlan::Leads::AnyHigh;
+    plan.lead1 = leads.value(0);
+    plan.lead2 = leads.value(1, plan.lead1);
+}
+
 const char *findCandidate(const ScanPlan &plan, const char *p, const char *e)
 {
     bool found = false;

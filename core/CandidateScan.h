@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <cstddef>
 
 // What the candidate scan of LineTest looks for: positions where the needle
@@ -20,6 +22,11 @@ struct ScanPlan {
 // Sets the two probes to the needle's rarest bytes in ordinary text and
 // logs (with !matchCase a letter counts as common as its two cases together).
 void chooseProbes(ScanPlan &plan);
+
+// Makes the scan stop at the first byte of each of `characters` (UTF-8
+// forms beyond ASCII): at two lead bytes when they have no more, else at
+// every byte beyond ASCII. None when there are no characters.
+void chooseLeads(ScanPlan &plan, const QList<QByteArray> &characters);
 
 // The first candidate in [p, e), or e when there is none.
 const char *findCandidate(const ScanPlan &plan, const char *p, const char *e);

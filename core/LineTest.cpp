@@ -65,15 +65,7 @@ LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
     plan_.needle = needle_.constData();
     plan_.length = n;
     plan_.matchCase = matchCase_;
-    if (referenceNonAscii_) {
-        QList<char> leads; // first bytes of the fold sources
-        for (const QByteArray &source : std::as_const(foldSources_))
-            if (!leads.contains(source[0]))
-                leads.append(source[0]);
-        plan_.leads = leads.size() <= 2 ? ScanPlan::Leads::Two : ScanPlan::Leads::AnyHigh;
-        plan_.lead1 = leads.value(0);
-        plan_.lead2 = leads.value(1, plan_.lead1);
-    }
+    chooseLeads(plan_, foldSources_); // none unless lines holding them need the reference test
     chooseProbes(plan_);
     plainMatch_ = n && !referenceEveryLine_ && !needle_.contains('\r') && !needle_.contains('\n');
 }

@@ -54,15 +54,7 @@ PruneMatcher::PruneMatcher(const QString &searchText) : lowered_(searchText.toLo
         asciiLowered_ = lowered_.toLatin1();
         plan_.needle = asciiLowered_.constData();
         plan_.length = size_t(asciiLowered_.size());
-        QList<char> leads;
-        for (const QByteArray &source : lowersToAscii())
-            if (!leads.contains(source[0]))
-                leads.append(source[0]);
-        plan_.leads = leads.isEmpty() ? ScanPlan::Leads::None
-                      : leads.size() <= 2 ? ScanPlan::Leads::Two
-                                          : ScanPlan::Leads::AnyHigh;
-        plan_.lead1 = leads.value(0);
-        plan_.lead2 = leads.value(1, plan_.lead1);
+        chooseLeads(plan_, lowersToAscii());
         chooseProbes(plan_);
     } else {
         plan_.leads = ScanPlan::Leads::AnyHigh; // only such an entry can match

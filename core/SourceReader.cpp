@@ -321,7 +321,7 @@ public:
     // The next block in file order, once it is decoded.
     const Block &next()
     {
-        const uint32_t c = taken_;
+        const uint32_t c = consumed_.load(std::memory_order_relaxed); // only this thread stores it
         for (uint32_t d; (d = decoded_.load(std::memory_order_acquire)) == c;)
             if (!work())
                 awaitChange(decoded_, d);
@@ -330,8 +330,7 @@ public:
     // Gives the block next() returned back to be filled again.
     void done()
     {
-        ++taken_;
-        consumed_.store(taken_, std::memory_order_release);
+        consumed_.fetch_add(1, std::memory_order_release);
         consumed_.notify_all();
     }
 
@@ -386,7 +385,6 @@ private:
     std::atomic<uint32_t> consumed_{0}; // blocks given back by the caller
     std::atomic<bool> failed_{false};   // a block holds a failure: none after it is read
     std::atomic<bool> stop_{false};
-    uint32_t taken_ = 0; // the caller's own count of consumed_
     std::thread worker_; // last: it starts once everything above is ready
 };
 

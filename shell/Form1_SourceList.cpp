@@ -11,18 +11,22 @@
 
 void Form1::ListView1_OLEDragOver(const QMimeData *data, Qt::DropAction &effect)
 {
-    if (DroppedPaths(data).isEmpty())
+    if (!OffersFiles(data))
         effect = Qt::IgnoreAction;
 }
 
 // Each dropped item in turn: a folder's whole tree (every file but those
 // whose name begins with "~"), anything else as it is. A drop shows nothing,
-// except which folders of a dropped tree could not be read.
+// except, in one message, the dropped addresses that name no local file and
+// which folders of a dropped tree could not be read.
 void Form1::ListView1_OLEDragDrop(const QMimeData *data)
 {
     ListModel &sources = ListView1->items();
+    const DroppedItems dropped = ReadDroppedItems(data);
     QStringList unread;
-    for (const QString &path : DroppedPaths(data)) {
+    if (!dropped.leftOut.isEmpty())
+        unread << dropped.leftOutSummary();
+    for (const QString &path : dropped.paths) {
         try {
             if (!IsFolderToWalk(path)) {
                 sources.append(path);

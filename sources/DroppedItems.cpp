@@ -1,32 +1,76 @@
 #include "sources/DroppedItems.h"
 
 #include "core/LocalFileName.h"
+#include "sources/ShortList.h"
 
 #include <QMimeData>
 #include <QUrl>
 
 #include <sys/stat.h>
 
-QStringList DroppedPaths(const QMimeData *data)
+namespace {
+const QString UriList = QStringLiteral("text/uri-list");
+
+QString leftOut(const QUrl &url, const char *why)
 {
-    QStringList paths;
+    return url.toDisplayString() + QStringLiteral(" (") + QLatin1String(why) + QLatin1Char(')');
+}
+} // namespace
+
+DroppedItems ReadDroppedItems(const QMimeData *data)
+{
+    DroppedItems items;
     if (!data || !data->hasUrls())
-        return paths;
+        return items;
     const QList<QUrl> urls = data->urls();
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
-        if (!url.host().isEmpty()) { // a share: "//host/path"
-            paths.append(url.toLocalFile());
+        // RFC 8089: no host, or "localhost", is this machine.
+        const QString host = url.host();
+        const QString path = url.path(QUrl::FullyEncoded);
+        if ((!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            || !path.startsWith(QLatin1Char('/'))) {
+            items.leftOut << leftOut(url, "not a local file");
             continue;
         }
         // The bytes of the path as the address spells them, so a name that
         // is not UTF-8 is not turned into replacement characters.
-        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (!bytes.isEmpty())
-            paths.append(LocalFileName::decode(bytes));
+        const QByteArray bytes = QByteArray::fromPercentEncoding(path.toLatin1());
+        if (bytes.contains('\0')) {
+            items.leftOut << leftOut(url, "a NUL byte in the name, which no file name can hold");
+            continue;
+        }
+        items.paths.append(LocalFileName::decode(bytes));
     }
-    return paths;
+    return items;
+}
+
+QString DroppedItems::leftOutSummary() const
+{
+    if (leftOut.isEmpty())
+        return {};
+    return ShortList(leftOut.size() == 1 ? QStringLiteral("1 dropped item was left out:")
+                                         : QStringLiteral("%1 dropped items were left out:").arg(leftOut.size()),
+                     leftOut);
+}
+
+bool OffersFiles(const QMimeData *data)
+{
+    if (!data || !data->hasFormat(UriList))
+        return false;
+    // text/uri-list: one address a line, lines ended by CR LF, "#" comments.
+    const QByteArray list = data->data(UriList);
+    for (qsizetype from = 0; from < list.size();) {
+        qsizetype end = list.indexOf('\n', from);
+        if (end < 0)
+            end = list.size();
+        const QByteArray line = list.mid(from, end - from).trimmed();
+        if (line.size() >= 5 && line.first(5).toLower() == "file:")
+            return true;
+        from = end + 1;
+    }
+    return false;
 }
 
 bool IsFolderToWalk(const QString &path)

@@ -17,7 +17,12 @@ namespace {
 
 [[noreturn]] void fail(const QString &path, int error)
 {
-    throw FolderError(path, QString::fromLocal8Bit(std::strerror(error)), error);
+    // The system's "File name too long" would blame a name that is fine:
+    // it is the whole path, a tree deeper than the system can name.
+    throw FolderError(path,
+                      error == ENAMETOOLONG ? QStringLiteral("the path is too long")
+                                            : QString::fromLocal8Bit(std::strerror(error)),
+                      error);
 }
 
 // Closes the listing on every way out.

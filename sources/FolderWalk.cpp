@@ -1,5 +1,7 @@
 #include "sources/FolderWalk.h"
 
+#include "sources/ShortList.h"
+
 #include <QSet>
 
 #include <utility>
@@ -41,14 +43,12 @@ QString FolderWalk::failureSummary() const
 {
     if (failures_.isEmpty())
         return {};
-    constexpr qsizetype Named = 3;
-    QString text = failures_.size() == 1
-        ? QStringLiteral("1 folder could not be read, so its files were not added:")
-        : QStringLiteral("%1 folders could not be read, so their files were not added:").arg(failures_.size());
-    for (qsizetype i = 0; i < qMin(Named, failures_.size()); ++i)
-        text += QStringLiteral("\r") + failures_.at(i).folder + QStringLiteral(" (") + failures_.at(i).reason
-            + QLatin1Char(')');
-    if (failures_.size() > Named)
-        text += QStringLiteral("\rand %1 more.").arg(failures_.size() - Named);
-    return text;
+    QStringList named;
+    for (const Failure &f : failures_)
+        named << f.folder + QStringLiteral(" (") + f.reason + QLatin1Char(')');
+    return ShortList(failures_.size() == 1
+                         ? QStringLiteral("1 folder could not be read, so its files were not added:")
+                         : QStringLiteral("%1 folders could not be read, so their files were not added:")
+                               .arg(failures_.size()),
+                     named);
 }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 // Every file the walk finds, as paths below `root` ("a/b.txt"), in walk order.
@@ -94,6 +97,33 @@ private slots:
                                             + t.path() + QStringLiteral("/b/ (No such file or directory)"));
     }
 
+    // A tree deeper than the system can name: the walk lists what it can
+    // and names the reason for the rest.
+    void aTreeTooDeepToName()
+    {
+        TempFiles t;
+        const QByteArray name(200, 'd');
+        std::vector<int> fds{::open(QFile::encodeName(t.path()).constData(), O_RDONLY | O_DIRECTORY)};
+        qsizetype length = t.path().size();
+        while (length <= 4096) { // PATH_MAX: the folders are made relative to their parents
+            QCOMPARE(::mkdirat(fds.back(), name.constData(), 0700), 0);
+            fds.push_back(::openat(fds.back(), name.constData(), O_RDONLY | O_DIRECTORY));
+            QVERIFY(fds.back() >= 0);
+            length += name.size() + 1;
+        }
+        const auto cleanUp = qScopeGuard([&] { // QDir cannot name the deepest folders either
+            for (size_t i = fds.size() - 1; i > 0; --i) {
+                ::close(fds[i]);
+                ::unlinkat(fds[i - 1], name.constData(), AT_REMOVEDIR);
+            }
+            ::close(fds[0]);
+        });
+        QList<FolderWalk::Failure> failures;
+        QCOMPARE(walkFiles(t.path(), &failures), QStringList());
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().reason, QStringLiteral("the path is too long"));
+    }
+
     // Root reads every folder, so as root the walk runs in a child process
     // that has become an unprivileged user.
     void aFolderWithoutAccess()
@@ -155,7 +185,7 @@ private slots:
         // A drop spells the same name with percent escapes.
         QMimeData data;
         data.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
-        QCOMPARE(DroppedPaths(&data), QStringList{path});
+        QCOMPARE(ReadDroppedItems(&data).paths, QStringList{path});
         ::unlink(bytes.constData()); // a name the temporary folder's clean-up cannot spell
     }
 
@@ -205,28 +235,57 @@ private slots:
         QCOMPARE(ListFiles(t.path() + QStringLiteral("/missing"), QStringLiteral("*.*")), QStringList());
     }
 
+    // Dragged data as file managers send it (text/uri-list): what comes in
+    // as a path, what is left out and told, and whether a drag is taken.
     void droppedData_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("uriList");
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("files") << "files" << QStringList({"/tmp/a b.txt", "/tmp/ü.log"});
-        QTest::newRow("text only") << "text" << QStringList();
-        QTest::newRow("web address") << "web" << QStringList();
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::addColumn<bool>("offersFiles");
+        QTest::newRow("files, a web address among them")
+            << QByteArray("file:///tmp/a%20b.txt\r\nhttps://example.com/x\r\nfile:///tmp/%C3%BC.log\r\n")
+            << QStringList({"/tmp/a b.txt", "/tmp/ü.log"}) << QStringList() << true;
+        QTest::newRow("web address only") << QByteArray("https://example.com/x.txt\r\n") << QStringList()
+                                          << QStringList() << false;
+        QTest::newRow("a comment first") << QByteArray("# from a file manager\r\nfile:///tmp/a.txt\r\n")
+                                         << QStringList{"/tmp/a.txt"} << QStringList() << true;
+        QTest::newRow("localhost is this machine")
+            << QByteArray("file://localhost/tmp/a.txt\r\nfile://LOCALHOST/tmp/b.txt\r\n")
+            << QStringList({"/tmp/a.txt", "/tmp/b.txt"}) << QStringList() << true;
+        QTest::newRow("a NUL in a file name")
+            << QByteArray("file:///tmp/d/passwd%00.txt\r\nfile:///tmp/d/ok.txt\r\n") << QStringList{"/tmp/d/ok.txt"}
+            << QStringList{"file:///tmp/d/passwd%00.txt (a NUL byte in the name, which no file name can hold)"}
+            << true;
+        QTest::newRow("a NUL in a folder name")
+            << QByteArray("file:///tmp/d%00/\r\n") << QStringList()
+            << QStringList{"file:///tmp/d%00/ (a NUL byte in the name, which no file name can hold)"} << true;
+        QTest::newRow("another host, a relative address")
+            << QByteArray("file://server/share/a.txt\r\nfile:a.txt\r\n") << QStringList()
+            << QStringList({"file://server/share/a.txt (not a local file)", "file:a.txt (not a local file)"})
+            << true;
     }
 
     void droppedData()
     {
-        QFETCH(QString, kind);
+        QFETCH(QByteArray, uriList);
         QFETCH(QStringList, paths);
+        QFETCH(QStringList, leftOut);
+        QFETCH(bool, offersFiles);
         QMimeData data;
-        if (kind == QLatin1String("files"))
-            data.setUrls({QUrl::fromLocalFile(paths.at(0)), QUrl(QStringLiteral("https://example.com/x")),
-                          QUrl::fromLocalFile(paths.at(1))});
-        else if (kind == QLatin1String("web"))
-            data.setUrls({QUrl(QStringLiteral("https://example.com/x.txt"))});
-        else
-            data.setText(QStringLiteral("/tmp/a.txt"));
-        QCOMPARE(DroppedPaths(&data), paths);
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        const DroppedItems items = ReadDroppedItems(&data);
+        QCOMPARE(items.paths, paths);
+        QCOMPARE(items.leftOut, leftOut);
+        QCOMPARE(OffersFiles(&data), offersFiles);
+    }
+
+    void nothingDroppedButText()
+    {
+        QMimeData data;
+        data.setText(QStringLiteral("/tmp/a.txt"));
+        QVERIFY(!OffersFiles(&data));
+        QCOMPARE(ReadDroppedItems(&data).paths, QStringList());
     }
 };
 

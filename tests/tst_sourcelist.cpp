@@ -265,6 +265,57 @@ private slots:
         QCOMPARE(sources(), QStringList());
     }
 
+    // A name no file call can spell never enters the list as another path:
+    // the drop leaves it out and says so once, after what it could add.
+    void addressesThatNameNoFileAreLeftOutAndTold()
+    {
+        const QString root = makeTree();
+        form_->ListView1->items().append(QStringLiteral("/first.txt"));
+        const QByteArray enc = QUrl::fromLocalFile(root).toEncoded();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     enc + "/a.txt%00.doc\r\n" + enc + "/s%00/\r\nfile://localhost" + enc.mid(7)
+                         + "/b.doc\r\nfile://elsewhere/x.txt\r\n" + enc + "/s\r\n");
+        QVERIFY(dropOn(*form_, &data));
+        QTRY_COMPARE(sources(), QStringList{"/first.txt"} + under(root, {"b.doc", "s/c.txt", "s/deeper/d.txt"}));
+        const QString nul = QStringLiteral(" (a NUL byte in the name, which no file name can hold)\r");
+        QCOMPARE(port_.messages(),
+                 QStringList{QStringLiteral("3 dropped items were left out:\rfile://") + root + "/a.txt%00.doc" + nul
+                             + "file://" + root + "/s%00/" + nul + "file://elsewhere/x.txt (not a local file)"});
+    }
+
+    // A drag of many files is judged once, as it enters: moving it over the
+    // list asks nothing more of its source.
+    void aBigDragIsJudgedOnceAsItEnters()
+    {
+        class Counted : public QMimeData {
+        public:
+            mutable int fetches = 0;
+
+        protected:
+            QVariant retrieveData(const QString &type, QMetaType meta) const override
+            {
+                fetches += type == QLatin1String("text/uri-list");
+                return QMimeData::retrieveData(type, meta);
+            }
+        } data;
+        QByteArray list;
+        for (int i = 0; i < 100000; ++i)
+            list += "file:///nowhere/" + QByteArray::number(i) + ".txt\r\n";
+        data.setData(QStringLiteral("text/uri-list"), list);
+        QWidget *target = form_->ListView1->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        const int judged = data.fetches;
+        for (int x = 6; x < 106; ++x) {
+            QDragMoveEvent move(QPoint(x, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QVERIFY(move.isAccepted());
+        }
+        QCOMPARE(data.fetches, judged);
+    }
+
     void doubleClickRemovesTheSelectedEntry()
     {
         ListModel &list = form_->ListView1->items();

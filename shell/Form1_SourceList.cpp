@@ -55,7 +55,7 @@ void Form1::ListView1_DblClick()
 {
     try {
         ListView1->items().removeAt(ListView1->selectedPosition());
-    } catch (...) {
+    } catch (const ListPositionError &) {
         // No entry selected: nothing to remove, nothing to say.
     }
 }

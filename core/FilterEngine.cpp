@@ -34,15 +34,27 @@ void FilterEngine::clearFaults() { failAppendAt(0, 0); }
 
 inline void FilterEngine::keep(const char *p, size_t n)
 {
-    try {
-        if (faultArmed) [[unlikely]]
+    if (faultArmed) [[unlikely]] {
+        try {
             injectFault();
-        results_.appendBytes(p, n);
-    } catch (...) {
-        if (!appendFailure_)
-            throw;
-        appendFailure_(std::current_exception());
+        } catch (...) {
+            refused(std::current_exception());
+            return;
+        }
     }
+    // Once memory has run out, every line that passes is refused here:
+    // this path throws nothing, so the rest of the run costs its reading.
+    if (!results_.tryAppendBytes(p, n)) [[unlikely]] {
+        static const std::exception_ptr outOfMemory = std::make_exception_ptr(std::bad_alloc());
+        refused(outOfMemory);
+    }
+}
+
+void FilterEngine::refused(const std::exception_ptr &e)
+{
+    if (!appendFailure_)
+        std::rethrow_exception(e);
+    appendFailure_(e);
 }
 
 FilterEngine::FilterEngine(const LineTest &test, ListStore &results) : test_(test), results_(results) {}

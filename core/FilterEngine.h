@@ -55,6 +55,8 @@ private:
     void deleteCarriageReturns(const char *&p, size_t &n);
     // Adds a line that passed to the results.
     void keep(const char *p, size_t n);
+    // A line that passed could not be added: to the handler, or thrown.
+    void refused(const std::exception_ptr &e);
 
     const LineTest &test_;
     ListStore &results_;

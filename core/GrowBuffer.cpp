@@ -1,10 +1,11 @@
 #include "core/GrowBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <mutex>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,6 +19,12 @@ size_t pageSize()
 }
 
 size_t pageRound(size_t n) { return (n + pageSize() - 1) / pageSize() * pageSize(); }
+
+// Growth below this is not checked against the memory left.
+constexpr size_t CheckFrom = size_t(64) << 20;
+constexpr size_t HugePagesFrom = size_t(8) << 20;
+// Memory left to the rest of the system and to the program's other needs.
+constexpr size_t Margin = size_t(256) << 20;
 
 std::string systemRoot; // prefix of /proc and /sys; empty for the real ones
 
@@ -146,14 +153,34 @@ size_t cgroupHeadroom()
 
 GrowBuffer::AvailableMemory availableMemory = GrowBuffer::memoryLeft;
 
-// Growth below this is not checked against the memory left.
-constexpr size_t CheckFrom = size_t(64) << 20;
-constexpr size_t HugePagesFrom = size_t(8) << 20;
-// Memory left to the rest of the system and to the program's other needs.
-constexpr size_t Margin = size_t(256) << 20;
+// The room a refusal found, standing until memory is given back. Buffers
+// grow on the reading thread too, hence the lock; it is taken only for
+// growth large enough to be checked.
+std::mutex refusalLock;
+bool refusalStands = false;
+size_t refusedRoom = 0;
+std::atomic<uint64_t> givenBack{0}; // counts large gifts of memory back to the system
+uint64_t refusalSeen = 0;           // givenBack when the refusal was made
+
+// The room for growth: what the probe says less the margin, or what the
+// standing refusal found.
+size_t roomForGrowth()
+{
+    if (refusalStands && refusalSeen == givenBack.load(std::memory_order_relaxed))
+        return refusedRoom;
+    refusalStands = false;
+    const size_t avail = availableMemory();
+    return avail > Margin ? avail - Margin : 0;
+}
+
 } // namespace
 
-void GrowBuffer::setAvailableMemory(AvailableMemory probe) { availableMemory = probe ? probe : memoryLeft; }
+void GrowBuffer::setAvailableMemory(AvailableMemory probe)
+{
+    const std::lock_guard lock(refusalLock);
+    availableMemory = probe ? probe : memoryLeft;
+    refusalStands = false;
+}
 
 size_t GrowBuffer::memoryLeft() { return std::min(memAvailable(), cgroupHeadroom()); }
 
@@ -178,10 +205,10 @@ GrowBuffer &GrowBuffer::operator=(GrowBuffer &&other) noexcept
     return *this;
 }
 
-void GrowBuffer::reserve(size_t n)
+bool GrowBuffer::tryReserve(size_t n)
 {
     if (n <= capacity_)
-        return;
+        return true;
     // Doubling keeps appends amortised O(1); untouched pages stay unbacked.
     size_t want = capacity_ ? capacity_ : 64 * 1024;
     while (want < n)
@@ -189,12 +216,20 @@ void GrowBuffer::reserve(size_t n)
     want = pageRound(want);
     if (want - size_ >= CheckFrom) {
         // The new capacity will be filled: it must fit in what is left.
-        const size_t avail = availableMemory();
-        const size_t room = avail > Margin ? avail - Margin : 0;
-        if (n - size_ > room)
-            throw std::bad_alloc();
+        const std::lock_guard lock(refusalLock);
+        const size_t room = roomForGrowth();
+        if (n - size_ > room) {
+            if (!refusalStands) {
+                refusalStands = true;
+                refusedRoom = room;
+                refusalSeen = givenBack.load(std::memory_order_relaxed);
+            }
+            return false;
+        }
         if (want - size_ > room)
             want = pageRound(size_ + room);
+        if (refusalStands) // what this takes is no longer there for the next
+            refusedRoom -= std::min(refusedRoom, want - size_);
     }
     void *p;
     if (data_)
@@ -202,7 +237,7 @@ void GrowBuffer::reserve(size_t n)
     else
         p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
-        throw std::bad_alloc();
+        return false;
     // A large buffer is filled from end to end: backing it with huge pages
     // where the system allows it saves a page fault per 4 KiB, which on some
     // machines costs more than writing the page.
@@ -210,19 +245,25 @@ void GrowBuffer::reserve(size_t n)
         madvise(p, want, MADV_HUGEPAGE);
     data_ = static_cast<char *>(p);
     capacity_ = want;
+    return true;
 }
 
 void GrowBuffer::giveBack(size_t keep)
 {
     const size_t from = pageRound(keep);
-    if (from < capacity_)
+    if (from < capacity_) {
         madvise(data_ + from, capacity_ - from, MADV_DONTNEED);
+        givenBack.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void GrowBuffer::release()
 {
-    if (data_)
+    if (data_) {
         munmap(data_, capacity_);
+        if (capacity_ >= HugePagesFrom) // small buffers come and go all the time
+            givenBack.fetch_add(1, std::memory_order_relaxed);
+    }
     data_ = nullptr;
     size_ = capacity_ = 0;
 }

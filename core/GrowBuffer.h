@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 // A growable byte buffer backed by anonymous pages. Growth remaps the pages
 // (no copy), and capacity that was never written costs no memory, so the
@@ -22,7 +23,24 @@ public:
     // Makes room for at least n bytes in all; throws std::bad_alloc when the
     // system has not that much memory left, so that the work is refused with
     // a message instead of the program being killed when memory runs out.
-    void reserve(size_t n);
+    void reserve(size_t n)
+    {
+        if (n > capacity_ && !tryReserve(n))
+            throw std::bad_alloc();
+    }
+    // The same, answering false instead of throwing: a caller that meets a
+    // refusal line after line (memory has run out) pays no exception each.
+    bool tryReserve(size_t n);
+    // Appends unless the memory is refused; false then, the buffer as it was.
+    bool tryAppend(const void *p, size_t n)
+    {
+        if (size_ + n > capacity_ && !tryReserve(size_ + n))
+            return false;
+        if (n)
+            std::memcpy(data_ + size_, p, n);
+        size_ += n;
+        return true;
+    }
     // Sets the size; new bytes are uninitialised.
     void resize(size_t n)
     {
@@ -57,7 +75,10 @@ public:
     void release();
 
     // Where the memory the system can still give comes from; tests set a
-    // small figure. The default is memoryLeft().
+    // small figure. The default is memoryLeft(). Once growth has been
+    // refused, the figure is not asked again (it costs a dozen file reads)
+    // until some buffer gives memory back: a run that has run out of memory
+    // and goes on line by line is refused each time at once.
     using AvailableMemory = size_t (*)();
     static void setAvailableMemory(AvailableMemory probe);
     // The memory the system can still give this program, in bytes: the

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 // Raised for a position outside 1..count; its text is the user-facing description.
@@ -43,14 +44,21 @@ public:
     // An append that fails (out of memory) leaves the store as it was.
     void appendBytes(const char *p, size_t n)
     {
+        if (!tryAppendBytes(p, n))
+            throw std::bad_alloc();
+    }
+    // The same, answering false when memory is refused.
+    bool tryAppendBytes(const char *p, size_t n)
+    {
         const size_t at = arena_.size();
-        arena_.append(p, n);
-        try {
-            pushEnd();
-        } catch (...) {
+        if (!arena_.tryAppend(p, n))
+            return false;
+        const uint64_t e = arena_.size();
+        if (!ends_.tryAppend(&e, sizeof e)) {
             arena_.truncate(at); // no stray bytes for the next entry to take in
-            throw;
+            return false;
         }
+        return true;
     }
 
     // Removes the entry at a 1-based position; throws ListPositionError outside 1..count().

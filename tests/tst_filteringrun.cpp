@@ -192,7 +192,18 @@ void FilteringRunTest::unreadableSourcesAreReportedAtLine112AndRunGoesOn()
 
 // Results that would not fit in the memory left are refused with one report
 // at the append step, not one per line; the lines that fitted stay and the
-// run goes on. The program is not killed.
+// run goes on. The program is not killed, and once memory has run out the
+// rest of the run does not ask the system for its memory figures line by
+// line (each time a dozen file reads).
+namespace {
+int memoryProbes = 0;
+size_t noMemoryLeft()
+{
+    ++memoryProbes;
+    return 0;
+}
+} // namespace
+
 void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
 {
     TempFiles dir;
@@ -207,9 +218,11 @@ void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
     ScriptedDialogPort port;
     Form1 form(port);
     form.ListView1->items().append(big);
-    form.ListView1->items().append(dir.write("small.txt", "fine\n"));
-    GrowBuffer::setAvailableMemory([] { return size_t(0); });
+    form.ListView1->items().append(dir.write("small.txt", QByteArray("fine\n").repeated(100000)));
+    GrowBuffer::setAvailableMemory(noMemoryLeft);
+    memoryProbes = 0;
     form.PushButton2_Click();
+    QCOMPARE(memoryProbes, 1);
     const QStringList msgs = port.messages();
     QCOMPARE(msgs.size(), 2);
     QCOMPARE(msgs[0], QStringLiteral("Out of memory") + reportTail(128));

@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +37,10 @@ struct FileHandle {
     }
 };
 
+// The size of a file that says 0 but gives bytes: blocks are read until
+// one ends it.
+constexpr qint64 UnknownSize = std::numeric_limits<qint64>::max();
+
 // The longest unfinished UTF-8 sequence a block can end with.
 constexpr size_t MaxHeldBack = 3;
 
@@ -54,11 +60,9 @@ bool sourceExists(const QString &path)
     failRead(path, errno);
 }
 
-// The first bytes decide; only bytes within size count.
-SourceEncoding detect(int fd, const QString &path, qint64 size)
+// Reads up to want bytes from the start of the file; how many there were.
+size_t readHead(int fd, const QString &path, unsigned char *head, size_t want)
 {
-    unsigned char head[3] = {0, 0, 0};
-    const size_t want = size_t(qMin<qint64>(3, size));
     size_t have = 0;
     while (have < want) {
         const ssize_t r = ::pread(fd, head + have, want - have, off_t(have));
@@ -70,6 +74,12 @@ SourceEncoding detect(int fd, const QString &path, qint64 size)
             break;
         have += size_t(r);
     }
+    return have;
+}
+
+// The first bytes decide.
+SourceEncoding detect(const unsigned char *head, size_t have)
+{
     if (have >= 2 && head[0] == 0xFF && head[1] == 0xFE)
         return SourceEncoding::Utf16LE;
     if (have >= 2 && head[0] == 0xFE && head[1] == 0xFF)
@@ -77,6 +87,30 @@ SourceEncoding detect(int fd, const QString &path, qint64 size)
     if (have >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
         return SourceEncoding::Utf8Bom;
     return SourceEncoding::Utf8;
+}
+
+// True for the file systems whose files the kernel makes up as they are
+// read (procfs, sysfs and their kin): the sizes they report are not what a
+// read gives (0 for /proc/cpuinfo, a page for most of /sys).
+bool madeUpAsRead(int fd)
+{
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0:     // procfs
+    case 0x62656572: // sysfs
+    case 0x64626720: // debugfs
+    case 0x74726163: // tracefs
+    case 0x73636673: // securityfs
+    case 0x27e0eb:   // cgroup
+    case 0x63677270: // cgroup2
+    case 0x62656570: // configfs
+    case 0xde5e81e4: // efivarfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 size_t markLength(SourceEncoding enc)
@@ -127,11 +161,21 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     if (!S_ISREG(st.st_mode))
         throw SourceError(
             QStringLiteral("Cannot read %1: it is not a regular file (a pipe, socket or device)").arg(path));
-    if (st.st_size == 0)
-        return Status::Empty;
+    unsigned char head[3];
+    if (st.st_size == 0) {
+        // Empty, or made up as it is read (/proc): the read says which. The
+        // descriptor stays non-blocking, so a file that waits for news
+        // (/proc/kmsg) is a read error instead of a hang.
+        const size_t have = readHead(file.fd, path, head, sizeof head);
+        if (have == 0)
+            return Status::Empty;
+        encoding_ = detect(head, have);
+        pump(file.fd, path, sink, progress, UnknownSize);
+        return Status::Read;
+    }
     ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 
-    encoding_ = detect(file.fd, path, qint64(st.st_size));
+    encoding_ = detect(head, readHead(file.fd, path, head, size_t(qMin<qint64>(sizeof head, st.st_size))));
     pump(file.fd, path, sink, progress, qint64(st.st_size));
     return Status::Read;
 }
@@ -144,6 +188,7 @@ struct SourceReader::Block {
     const char *text = nullptr;
     size_t length = 0;
     qint64 total = 0;           // bytes of the file up to this block's end
+    bool endsFile = false;      // the file ends here (its size was not known, or not true)
     int error = 0;              // errno of a failed read; EarlyEnd: the file became shorter
     std::exception_ptr failure; // decoding failed (memory ran out)
     static constexpr int EarlyEnd = -1;
@@ -167,15 +212,20 @@ public:
     {
     }
 
+    // For a file of unknown size (UnknownSize) the count is not known
+    // either: its blocks are read one after the other until one ends it.
     qint64 blockCount() const { return (size_ + qint64(blockSize_) - 1) / qint64(blockSize_); }
 
     // Reads block k into b. Safe to call from several threads at once for
-    // different blocks.
+    // different blocks. A block that meets the file's end before its own
+    // ends the file when the size was not known or is made up (madeUpAsRead);
+    // otherwise the file became shorter.
     void read(Block &b, qint64 k) const
     {
         b.text = nullptr;
         b.length = 0;
         b.error = 0;
+        b.endsFile = false;
         b.failure = nullptr;
         b.got = 0;
         const qint64 from = k * qint64(blockSize_);
@@ -191,12 +241,22 @@ public:
             const ssize_t r = ::pread(fd_, b.raw.data() + MaxHeldBack + b.got, want - b.got, off_t(from) + off_t(b.got));
             if (r < 0 && errno == EINTR)
                 continue;
-            if (r <= 0) {
-                b.error = r < 0 ? errno : Block::EarlyEnd;
+            if (r < 0) {
+                b.error = errno;
+                return;
+            }
+            if (r == 0) {
+                if (size_ == UnknownSize || madeUpAsRead(fd_)) {
+                    b.endsFile = true;
+                    b.total = from + qint64(b.got);
+                } else {
+                    b.error = Block::EarlyEnd;
+                }
                 return;
             }
             b.got += size_t(r);
         }
+        b.endsFile = b.total == size_;
     }
 
     // Decodes b, the block after the one decoded last.
@@ -209,7 +269,7 @@ public:
             return;
         }
         try {
-            const bool last = b.total == size_;
+            const bool last = b.endsFile;
             // The bytes held back from the block before go just before these.
             char *p = b.raw.data() + MaxHeldBack - held_;
             std::memcpy(p, tail_, held_);
@@ -370,7 +430,7 @@ private:
         if (stop_.load())
             return true;
         filler_.decode(b);
-        if (b.error || b.failure)
+        if (b.error || b.failure || b.endsFile)
             failed_.store(true);
         decoded_.store(uint32_t(k) + 1, std::memory_order_release);
         decoded_.notify_all();
@@ -383,7 +443,7 @@ private:
     std::atomic<qint64> claimed_{0};    // blocks claimed for reading
     std::atomic<uint32_t> decoded_{0};  // blocks decoded, in file order
     std::atomic<uint32_t> consumed_{0}; // blocks given back by the caller
-    std::atomic<bool> failed_{false};   // a block holds a failure: none after it is read
+    std::atomic<bool> failed_{false};   // a block holds a failure or the end: none after it is read
     std::atomic<bool> stop_{false};
     std::thread worker_; // last: it starts once everything above is ready
 };
@@ -398,11 +458,12 @@ bool threadsRefused = false; // the test switch of SourceReader::refuseThreads
 
 void SourceReader::refuseThreads(bool refuse) { threadsRefused = refuse; }
 
-// Reads exactly size bytes (the file's size when it was opened) in blocks.
+// Reads the file's size bytes (its size when it was opened) in blocks, or,
+// when it is UnknownSize, up to its end on this thread alone.
 void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size)
 {
     BlockFiller filler(fd, size, encoding_, blockSize_);
-    const bool ahead = readAhead_ && size > qint64(blockSize_);
+    const bool ahead = readAhead_ && size != UnknownSize && size > qint64(blockSize_);
     const size_t count = ahead ? ReadAheadBlocks : 1;
     while (blocks_.size() < count)
         blocks_.push_back(std::make_unique<Block>());
@@ -422,17 +483,18 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
     }
     if (!reader) {
         Block &b = *blocks_.front();
-        for (qint64 k = 0; k < filler.blockCount(); ++k) {
+        for (qint64 k = 0;; ++k) {
             filler.read(b, k);
             filler.decode(b);
             deliver(b, path, sink, progress, size);
+            if (b.endsFile)
+                return;
         }
-        return;
     }
     for (;;) {
         const Block &b = reader->next();
         deliver(b, path, sink, progress, size);
-        const bool last = b.total == size;
+        const bool last = b.endsFile;
         reader->done();
         if (last)
             return;
@@ -451,7 +513,7 @@ void SourceReader::deliver(const Block &b, const QString &path, ChunkSink &sink,
     if (b.length)
         sink.chunk(b.text, b.length);
     if (progress)
-        progress(b.total, size);
+        progress(b.total, size == UnknownSize ? 0 : size);
 }
 
 namespace {

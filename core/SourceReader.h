@@ -50,7 +50,7 @@ public:
     enum class Status {
         Missing, // nothing there (no such file, a name on the way is a file, or
                  // the path ends in a separator): nothing delivered
-        Empty,   // a file of 0 bytes: nothing delivered (its text is "empty file")
+        Empty,   // a file that gives no bytes: nothing delivered (its text is "empty file")
         Read,    // the whole text was delivered
     };
     // Called after each block with the bytes read so far and the file's size.
@@ -77,7 +77,10 @@ public:
     // folder on the way that cannot be searched), when it is not a regular
     // file (a folder, pipe, socket or device, which could block for ever),
     // and when it becomes shorter while it is read. What the sink received
-    // before the error is then not the file's text.
+    // before the error is then not the file's text. A file whose size reads
+    // as 0 but that gives bytes (as those of /proc do) is read to its end,
+    // and a file of a system that makes its files up as they are read
+    // (/proc, /sys) ends where its reading ends, whatever size it claimed.
     Status read(const QString &path, ChunkSink &sink, const Progress &progress = {});
 
     // The decoding chosen for the last file read.

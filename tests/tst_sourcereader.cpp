@@ -32,6 +32,8 @@ private slots:
     void statusFailures();
     void specialFilesFailClearly();
     void unreadableFileFails();
+    void madeUpFilesReadToTheirEnd_data();
+    void madeUpFilesReadToTheirEnd();
 };
 
 static QString u(const char16_t *s) { return QString::fromUtf16(s); }
@@ -305,6 +307,38 @@ void SourceReaderTest::unreadableFileFails()
     QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     QVERIFY_THROWS_EXCEPTION(SourceError, ReadWholeFile(sock));
     ::close(fd);
+}
+
+// Files the kernel makes up as they are read claim sizes they do not keep:
+// 0 in /proc, a page in /sys. Each reads to its end, with any block size,
+// read ahead or not.
+void SourceReaderTest::madeUpFilesReadToTheirEnd_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<size_t>("blockSize");
+    for (const char *path : {"/proc/version", "/proc/filesystems", "/sys/devices/system/cpu/online",
+                             "/sys/kernel/mm/transparent_hugepage/enabled"})
+        for (size_t block : {size_t(7), SourceReader::DefaultBlockSize})
+            QTest::addRow("%s, blocks of %zu", path, block) << QString::fromLatin1(path) << block;
+}
+
+void SourceReaderTest::madeUpFilesReadToTheirEnd()
+{
+    QFETCH(QString, path);
+    QFETCH(size_t, blockSize);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("not on this system");
+    const QByteArray want = file.readAll();
+    QVERIFY(!want.isEmpty());
+    for (bool ahead : {false, true}) {
+        SourceReader reader(blockSize);
+        reader.setReadAhead(ahead);
+        Collect got;
+        QCOMPARE(reader.read(path, got), SourceReader::Status::Read);
+        QCOMPARE(got.bytes, want);
+    }
+    QCOMPARE(ReadWholeFile(path), QString::fromUtf8(want));
 }
 
 QTEST_GUILESS_MAIN(SourceReaderTest)

@@ -27,13 +27,6 @@ public:
     }
 };
 
-// On this platform "*.*" would only match names with a dot.
-QString everyFileMatches(QString filter)
-{
-    filter.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-    return filter;
-}
-
 } // namespace
 
 DesktopDialogPort::DesktopDialogPort()
@@ -56,7 +49,7 @@ DialogPort::Answer DesktopDialogPort::messageBox(const QString &text, Buttons bu
 
 QStringList DesktopDialogPort::openFiles(const QString &title, const QString &filter)
 {
-    OpenFilesDialog dialog(parent_, title, QString(), everyFileMatches(filter));
+    OpenFilesDialog dialog(parent_, title, QString(), forThisPlatform(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

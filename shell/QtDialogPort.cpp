@@ -41,14 +41,20 @@ QString QtDialogPort::inputBox(const QString &prompt, const QString &title, cons
     return ok ? answer : QString();
 }
 
+QString QtDialogPort::forThisPlatform(QString filter)
+{
+    filter.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+    return filter;
+}
+
 QStringList QtDialogPort::openFiles(const QString &title, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent_, title, QString(), filter);
+    return QFileDialog::getOpenFileNames(parent_, title, QString(), forThisPlatform(filter));
 }
 
 QString QtDialogPort::saveFile(const QString &title, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent_, title, QString(), filter, nullptr,
+    return QFileDialog::getSaveFileName(parent_, title, QString(), forThisPlatform(filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // The dialog port as the running program shows it: Qt's own dialogs, modal
-// to the main window.
+// to the main window. In the file dialogs, "All Files (*.*)" lists every
+// file, those without a dot in their name too.
 class QtDialogPort : public DialogPort {
 public:
     void setParentWindow(QWidget *w) { parent_ = w; }
@@ -17,6 +18,11 @@ public:
     QString browseForFolder(const QString &title) override;
     void openFolder(const QString &path) override;
     void openWebAddress(const QString &url) override;
+
+protected:
+    // A dialog's file filter as this platform needs it: "*.*" would only
+    // match names with a dot, so "All Files (*.*)" lists every file.
+    static QString forThisPlatform(QString filter);
 
 private:
     QPointer<QWidget> parent_;

@@ -1,14 +1,19 @@
 // "Add Text File(s)": what the open-file dialog's picks put into the source
 // list, and the name test that several picks go through.
+#include "shell/DesktopDialogPort.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
 #include "sources/IsBadFileName.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -182,6 +187,45 @@ private slots:
         }
         QCOMPARE(reportCount, reports);
         QCOMPARE(notAdded, notAddedMessages);
+    }
+
+    // "All Files" in both file dialogs lists every file, also a name with
+    // no dot, so a user sees the file they are about to overwrite.
+    void allFilesListsNamesWithoutADot_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open") << false;
+        QTest::newRow("save") << true;
+    }
+
+    void allFilesListsNamesWithoutADot()
+    {
+        QFETCH(bool, save);
+        TempFiles dir;
+        dir.write(QStringLiteral("README"), "x");
+        dir.write(QStringLiteral("a.txt"), "x");
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->setDirectory(dir.path());
+            dialog->selectNameFilter(QStringLiteral("All Files (*)"));
+            const auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            const auto bothListed = [&] { return view && view->model()->rowCount(view->rootIndex()) == 2; };
+            [[maybe_unused]] const bool listedInTime = QTest::qWaitFor(bothListed, 5000);
+            for (int r = 0; view && r < view->model()->rowCount(view->rootIndex()); ++r)
+                listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            dialog->reject();
+        });
+        DesktopDialogPort port;
+        const QString filter = QStringLiteral("Text Files (*.txt);;All Files (*.*)");
+        if (save)
+            port.saveFile(QStringLiteral("Save"), filter);
+        else
+            port.openFiles(QStringLiteral("Open"), filter);
+        listed.sort();
+        QCOMPARE(listed, QStringList({"README", "a.txt"}));
     }
 
     void isBadFileName_data()

@@ -57,8 +57,8 @@ echo "-- the package's data"
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6; do
-    grep -Eq "(^|, )$lib([ ,]|$)" <<< "$depends" || fail "the package does not depend on $lib: dpkg-shlibdeps did not run"
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation2; do
+    grep -Eq "(^|, )$lib([ ,]|$)" <<< "$depends" || fail "the package does not depend on $lib"
 done
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./(usr/.*)?$' || true)
 [ -z "$outside" ] || fail "the package holds files outside /usr: $outside"

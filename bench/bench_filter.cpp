@@ -1,11 +1,12 @@
-// Runs the filtering engine that "Start Filtering" runs, headless, on one
+// Runs the filtering run that "Start Filtering" runs, headless, on one
 // file and one workload, and prints one line of figures:
 //   seconds results kept_MiB peak_rss_MiB
 //
 // usage: bench_filter <file> <keep|drop> <needle> <cs|ci> [block bytes]
 // BENCH_READ_AHEAD=0 in the environment reads on one thread, to compare.
-#include "core/FilterEngine.h"
+#include "core/FilteringRun.h"
 #include "core/ListStore.h"
+#include "core/StoreLines.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -26,15 +27,16 @@ int main(int argc, char **argv)
     const bool matchCase = std::strcmp(argv[4], "cs") == 0;
     const size_t block = argc > 5 ? size_t(std::strtoull(argv[5], nullptr, 10)) : SourceReader::DefaultBlockSize;
 
-    const LineTest test(keep ? LineTest::Keep::Containing : LineTest::Keep::NotContaining, needle, matchCase);
     ListStore results;
-    FilterEngine engine(test, results);
-    SourceReader reader(block);
+    StoreLines sink(results);
+    FilteringRun run({keep ? LineTest::Keep::Containing : LineTest::Keep::NotContaining, needle, matchCase},
+                     {.pathOf = [&](qsizetype) { return path; }});
+    run.reader().setBlockSize(block);
     if (const char *ahead = std::getenv("BENCH_READ_AHEAD"))
-        reader.setReadAhead(std::strcmp(ahead, "0") != 0);
+        run.reader().setReadAhead(std::strcmp(ahead, "0") != 0);
     QElapsedTimer t;
     t.start();
-    engine.filterFile(path, reader);
+    run.run(1, sink);
     const double secs = double(t.nsecsElapsed()) / 1e9;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);

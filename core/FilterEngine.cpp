@@ -1,91 +1,76 @@
 #include "core/FilterEngine.h"
 
-#include "core/ListStore.h"
-
 #include <cstring>
 #include <new>
 
 namespace {
-// The test switch's state: appends counted since it was set, and which fail.
-int appendsSeen = 0;
-int failFrom = 0;
-int failTimes = 0;
-bool faultArmed = false;
-
-void injectFault()
-{
-    if (++appendsSeen < failFrom)
-        return;
-    if (failTimes > 0 && --failTimes == 0)
-        faultArmed = false;
-    throw std::bad_alloc();
-}
+// Thrown through the reader when a stop was asked: it ends the file's
+// reading where it stands, the lines kept so far staying.
+struct StopReading {};
 } // namespace
-
-void FilterEngine::failAppendAt(int n, int times)
-{
-    appendsSeen = 0;
-    failFrom = n;
-    failTimes = times;
-    faultArmed = n > 0 && times != 0;
-}
-
-void FilterEngine::clearFaults() { failAppendAt(0, 0); }
 
 inline void FilterEngine::keep(const char *p, size_t n)
 {
-    if (faultArmed) [[unlikely]] {
-        try {
-            injectFault();
-        } catch (...) {
-            refused(std::current_exception());
-            return;
-        }
-    }
-    // Once memory has run out, every line that passes is refused here:
-    // this path throws nothing, so the rest of the run costs its reading.
-    if (!results_.tryAppendBytes(p, n)) [[unlikely]] {
-        static const std::exception_ptr outOfMemory = std::make_exception_ptr(std::bad_alloc());
-        refused(outOfMemory);
+    switch (sink_.keep(p, n)) {
+    case LineSink::Answer::Kept:
+        return;
+    case LineSink::Answer::Refused:
+        refused();
+        return;
+    case LineSink::Answer::Stop:
+        stopAsked_ = true;
+        return;
     }
 }
 
-void FilterEngine::refused(const std::exception_ptr &e)
+void FilterEngine::refused()
 {
-    if (!appendFailure_)
-        std::rethrow_exception(e);
-    appendFailure_(e);
+    if (!refusal_)
+        throw std::bad_alloc();
+    refusal_();
 }
 
-FilterEngine::FilterEngine(const LineTest &test, ListStore &results) : test_(test), results_(results) {}
+FilterEngine::FilterEngine(const LineTest &test, LineSink &sink) : test_(test), sink_(sink) {}
 
-bool FilterEngine::filterFile(const QString &path, SourceReader &reader, const SourceReader::Progress &progress)
+FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader &reader,
+                                              const SourceReader::Progress &progress)
 {
-    fileStart_ = results_.count();
+    if (stopAsked_)
+        return Result::Stopped;
+    sink_.fileBegins();
     carry_.truncate(0);
     try {
         switch (reader.read(path, *this, progress)) {
         case SourceReader::Status::Missing:
-            return false;
+            return Result::Missing;
         case SourceReader::Status::Empty: {
             static const char text[] = "empty file";
             line(text, sizeof text - 1);
-            return true;
+            break;
         }
         case SourceReader::Status::Read:
             finish();
-            return true;
+            break;
         }
+    } catch (const StopReading &) {
+        carry_.truncate(0); // an unfinished line is not a line
+        return Result::Stopped;
     } catch (...) {
         takeBack();
         throw;
     }
-    return true;
+    return stopAsked_ ? Result::Stopped : Result::Read;
+}
+
+void FilterEngine::stopIfAsked() const
+{
+    if (stopAsked_)
+        throw StopReading{};
 }
 
 void FilterEngine::takeBack()
 {
-    results_.truncate(fileStart_);
+    sink_.takeBackFile();
     carry_.truncate(0);
 }
 
@@ -97,6 +82,13 @@ void FilterEngine::finish()
 }
 
 void FilterEngine::chunk(const char *p, size_t n)
+{
+    stopIfAsked(); // asked between two blocks, from the reader's progress
+    chunkLines(p, n);
+    stopIfAsked();
+}
+
+void FilterEngine::chunkLines(const char *p, size_t n)
 {
     if (test_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
         return;

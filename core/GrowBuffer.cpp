@@ -1,7 +1,10 @@
 #include "core/GrowBuffer.h"
 
+#include "core/FaultPoints.h"
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -153,20 +156,24 @@ size_t cgroupHeadroom()
 
 GrowBuffer::AvailableMemory availableMemory = GrowBuffer::memoryLeft;
 
-// The room a refusal found, standing until memory is given back. Buffers
-// grow on the reading thread too, hence the lock; it is taken only for
-// growth large enough to be checked.
+// The room a refusal found, standing until memory is given back here or
+// for a while, after which others may have given some back. Buffers grow
+// on the reading thread too, hence the lock; it is taken only for growth
+// large enough to be checked.
 std::mutex refusalLock;
 bool refusalStands = false;
 size_t refusedRoom = 0;
 std::atomic<uint64_t> givenBack{0}; // counts large gifts of memory back to the system
 uint64_t refusalSeen = 0;           // givenBack when the refusal was made
+std::chrono::steady_clock::time_point refusedAt;
+constexpr std::chrono::seconds RefusalStandsFor{1};
 
 // The room for growth: what the probe says less the margin, or what the
 // standing refusal found.
 size_t roomForGrowth()
 {
-    if (refusalStands && refusalSeen == givenBack.load(std::memory_order_relaxed))
+    if (refusalStands && refusalSeen == givenBack.load(std::memory_order_relaxed)
+        && std::chrono::steady_clock::now() - refusedAt < RefusalStandsFor)
         return refusedRoom;
     refusalStands = false;
     const size_t avail = availableMemory();
@@ -177,6 +184,8 @@ size_t roomForGrowth()
 
 void GrowBuffer::setAvailableMemory(AvailableMemory probe)
 {
+    if (probe)
+        FaultPoints::whenReset([] { setAvailableMemory(nullptr); });
     const std::lock_guard lock(refusalLock);
     availableMemory = probe ? probe : memoryLeft;
     refusalStands = false;
@@ -184,7 +193,14 @@ void GrowBuffer::setAvailableMemory(AvailableMemory probe)
 
 size_t GrowBuffer::memoryLeft() { return std::min(memAvailable(), cgroupHeadroom()); }
 
-void GrowBuffer::setSystemRoot(const char *root) { systemRoot = root ? root : ""; }
+void GrowBuffer::setSystemRoot(const char *root)
+{
+    if (root && *root)
+        FaultPoints::whenReset([] { setSystemRoot(nullptr); });
+    const std::lock_guard lock(refusalLock);
+    systemRoot = root ? root : "";
+    refusalStands = false; // another system's figures
+}
 
 GrowBuffer::~GrowBuffer() { release(); }
 
@@ -223,6 +239,7 @@ bool GrowBuffer::tryReserve(size_t n)
                 refusalStands = true;
                 refusedRoom = room;
                 refusalSeen = givenBack.load(std::memory_order_relaxed);
+                refusedAt = std::chrono::steady_clock::now();
             }
             return false;
         }

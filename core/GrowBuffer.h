@@ -75,10 +75,11 @@ public:
     void release();
 
     // Where the memory the system can still give comes from; tests set a
-    // small figure. The default is memoryLeft(). Once growth has been
-    // refused, the figure is not asked again (it costs a dozen file reads)
-    // until some buffer gives memory back: a run that has run out of memory
-    // and goes on line by line is refused each time at once.
+    // small figure (FaultPoints::reset() puts the default back). The
+    // default is memoryLeft(). Once growth has been refused, the figure is
+    // not asked again (it costs a dozen file reads) for a second, or until
+    // some buffer gives memory back: a run that has run out of memory and
+    // goes on line by line is refused each time at once.
     using AvailableMemory = size_t (*)();
     static void setAvailableMemory(AvailableMemory probe);
     // The memory the system can still give this program, in bytes: the
@@ -87,7 +88,8 @@ public:
     // which is how a container's limit is seen. SIZE_MAX when nothing says.
     static size_t memoryLeft();
     // The folder under which memoryLeft() reads /proc and /sys; tests point
-    // it at a tree of their own files. nullptr or "" for the system's own.
+    // it at a tree of their own files (until FaultPoints::reset()). nullptr
+    // or "" for the system's own.
     static void setSystemRoot(const char *root);
 
 private:

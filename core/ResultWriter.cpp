@@ -1,26 +1,11 @@
 #include "core/ResultWriter.h"
 
+#include "core/FaultPoints.h"
 #include "core/ListStore.h"
 
 #include <QElapsedTimer>
 #include <cstring>
 #include <fcntl.h>
-
-namespace {
-struct Faults {
-    int writesUntilFailure = 0; // 0: none armed
-    bool failCommit = false;
-};
-Faults &faults()
-{
-    static Faults f;
-    return f;
-}
-} // namespace
-
-void ResultWriter::failWriteAt(int n) { faults().writesUntilFailure = n; }
-void ResultWriter::failNextCommit() { faults().failCommit = true; }
-void ResultWriter::clearFaults() { faults() = Faults(); }
 
 ResultWriter::ResultWriter(const QString &path, size_t bufferBytes)
     : file_(path), bufferBytes_(bufferBytes ? bufferBytes : 1)
@@ -71,8 +56,7 @@ void ResultWriter::flush()
 {
     if (buffer_.empty())
         return;
-    Faults &f = faults();
-    if (f.writesUntilFailure > 0 && --f.writesUntilFailure == 0) {
+    if (FaultPoints::fails(FaultPoints::WriteBlock)) {
         buffer_.clear();
         throw ResultWriteError(QStringLiteral("No space left on device"));
     }
@@ -123,9 +107,7 @@ qsizetype ResultWriter::writeSome(const ListStore &list, qsizetype from, qint64 
 void ResultWriter::commit()
 {
     flush();
-    Faults &f = faults();
-    if (f.failCommit) {
-        f.failCommit = false;
+    if (FaultPoints::fails(FaultPoints::CommitSave)) {
         file_.cancelWriting();
         throw ResultWriteError(QStringLiteral("No space left on device"));
     }

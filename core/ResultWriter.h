@@ -48,12 +48,8 @@ public:
     // Bytes handed to the file so far.
     qint64 written() const { return written_; }
 
-    // Test-only switches, like FaultHook for handler steps: make the nth
-    // write to the file (1-based, counted over all writers from now on) or
-    // the next commit fail as a full disk would. Nothing in the program sets them.
-    static void failWriteAt(int n);
-    static void failNextCommit();
-    static void clearFaults();
+    // Fault points (FaultPoints.h): a write of a block (WriteBlock) or the
+    // commit (CommitSave) fails as a full disk would.
 
 private:
     void appendEntry(QByteArrayView entry);

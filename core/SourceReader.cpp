@@ -1,5 +1,6 @@
 #include "core/SourceReader.h"
 
+#include "core/FaultPoints.h"
 #include "core/LocalFileName.h"
 #include "core/SourceError.h"
 #include "core/TextDecoders.h"
@@ -452,12 +453,6 @@ private:
 
 SourceReader::~SourceReader() = default;
 
-namespace {
-bool threadsRefused = false; // the test switch of SourceReader::refuseThreads
-} // namespace
-
-void SourceReader::refuseThreads(bool refuse) { threadsRefused = refuse; }
-
 // Reads the file's size bytes (its size when it was opened) in blocks, or,
 // when it is UnknownSize, up to its end on this thread alone.
 void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size)
@@ -473,7 +468,7 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
         for (size_t i = 0; i < count; ++i)
             ring.push_back(blocks_[i].get());
         try {
-            if (threadsRefused)
+            if (FaultPoints::fails(FaultPoints::StartReadAhead))
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             reader.emplace(filler, std::move(ring));
         } catch (const std::system_error &) {

@@ -64,12 +64,8 @@ public:
     size_t blockSize() const { return blockSize_; }
     // Reading ahead is on unless turned off (to compare the two ways).
     // When the system will not start the second thread, the file is read
-    // on the caller's thread alone.
+    // on the caller's thread alone (fault point StartReadAhead).
     void setReadAhead(bool on) { readAhead_ = on; }
-    // Test-only switch, like FaultHook for handler steps: while set, every
-    // reader finds that the system will not start its second thread.
-    // Nothing in the program sets it.
-    static void refuseThreads(bool refuse);
 
     // Delivers the file's text to sink. Throws SourceError when the file
     // exists but cannot be opened or read, when its status cannot be read

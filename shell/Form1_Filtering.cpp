@@ -1,9 +1,9 @@
 // "Start Filtering": the filtering run.
 #include "shell/Form1.h"
 
-#include "core/FilterEngine.h"
+#include "core/FilteringRun.h"
 #include "core/ListStore.h"
-#include "core/SourceError.h"
+#include "core/StoreLines.h"
 #include "shell/DialogPort.h"
 #include "shell/WorkFeedback.h"
 #include "shell/StepTrap.h"
@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <utility>
 
 namespace {
 
@@ -34,46 +33,51 @@ QString chosenNeedle(const Form1 &form, LineTest::Keep keep)
                                                    : QString();
 }
 
-// The steps from 108 to 138 through the engine: each file read once, in
-// blocks, its accepted lines appended straight to the result store.
+// The steps from 108 to 138 through the run: each file read once, in
+// blocks, its accepted lines appended straight to the result store. The
+// run's hooks are the steps that report: 110 takes the path, 112 reads the
+// file, 128 or 134 append.
 void filterFiles(StepTrap &trap, Form1 &form, bool matchCase)
 {
     ListModel &sources = form.ListView1->items();
     ListModel &results = form.ListView2->items();
-    const LineTest::Keep keep = chosenKeep(form);
-    const LineTest test(keep, chosenNeedle(form, keep), matchCase);
-    FilterEngine engine(test, results.store());
-    // A line that cannot be added is reported at its append step, once per
-    // run: when memory has run out the next lines fail the same way, and a
-    // report for each would never end. The run goes on with the next line.
-    bool appendReported = false;
-    engine.onAppendFailure([&](std::exception_ptr e) {
-        if (std::exchange(appendReported, true))
-            return;
-        results.sync();
-        trap.fail(keep == LineTest::Keep::Containing ? 128 : 134, e);
-    });
-    SourceReader reader;
+    FilteringRun::Options options;
+    options.keep = chosenKeep(form);
+    options.text = chosenNeedle(form, options.keep);
+    options.matchCase = matchCase;
     WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Held);
     const qsizetype n = sources.count();
-    QString path;
-    for (qsizetype i = 1; i <= n; ++i) {
+    QString path, label;
+    const auto publish = [&] { results.syncGrowing(); };
+    FilteringRun::Hooks hooks;
+    hooks.pathOf = [&](qsizetype i) {
         trap.step(110, [&] { path = sources.text(i); });
-        const QString label = QStringLiteral("Filtering %1 (%2 of %3)")
-                                  .arg(QFileInfo(path).fileName()).arg(i).arg(n);
-        auto progress = [&](qint64 done, qint64 size) {
-            const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
-            feedback.tick((double(i - 1) + inFile) / double(n), label, [&] { results.syncGrowing(); });
-        };
-        trap.step(112, [&] {
-            struct Publish { // the view learns of this file's lines, kept or taken back
-                ListModel &m;
-                ~Publish() { m.syncGrowing(); }
-            } publish{results};
-            engine.filterFile(path, reader, progress);
-        });
-        feedback.tick(double(i) / double(n), label, [&] { results.syncGrowing(); });
-    }
+        return path;
+    };
+    hooks.fileStarted = [&](qsizetype i, const QString &p) {
+        label = QStringLiteral("Filtering %1 (%2 of %3)").arg(QFileInfo(p).fileName()).arg(i).arg(n);
+        trap.faultPoint(112);
+    };
+    hooks.progress = [&](qsizetype i, qint64 done, qint64 size) {
+        const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
+        feedback.tick((double(i - 1) + inFile) / double(n), label, publish);
+    };
+    hooks.fileFailed = [&](qsizetype, std::exception_ptr e) {
+        publish(); // the view learns that the file's lines were taken back
+        trap.fail(112, e);
+    };
+    hooks.fileEnded = [&](qsizetype i) {
+        publish();
+        feedback.tick(double(i) / double(n), label, publish);
+    };
+    // A line that cannot be added is reported at its append step, once per
+    // run; the run goes on with the next line.
+    hooks.appendFailed = [&](std::exception_ptr e) {
+        results.sync();
+        trap.fail(options.keep == LineTest::Keep::Containing ? 128 : 134, e);
+    };
+    StoreLines sink(results.store());
+    FilteringRun(options, hooks).run(n, sink);
     results.sync();
 }
 

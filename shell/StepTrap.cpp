@@ -2,38 +2,7 @@
 
 #include "shell/ErrorReport.h"
 
-#include <QHash>
 #include <utility>
-
-namespace {
-struct Armed {
-    QString handler;
-    int line;
-    int times;
-};
-QList<Armed> &armed()
-{
-    static QList<Armed> list;
-    return list;
-}
-} // namespace
-
-namespace FaultHook {
-void failAt(const QString &handler, int line, int times) { armed().append({handler, line, times}); }
-
-void clear() { armed().clear(); }
-
-void check(const QString &handler, int line)
-{
-    for (Armed &a : armed()) {
-        if (a.handler == handler && a.line == line && a.times != 0) {
-            if (a.times > 0)
-                --a.times;
-            throw StepError(QStringLiteral("Injected fault"));
-        }
-    }
-}
-} // namespace FaultHook
 
 StepTrap::StepTrap(DialogPort &port, QString handlerName)
     : port_(port), handler_(std::move(handlerName))

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/FaultPoints.h"
+
 #include <QString>
 
 #include <exception>
@@ -17,16 +19,6 @@ public:
     }
 };
 
-// Test-only switch that makes chosen steps of a handler fail, so that tests
-// can drive a handler's continuation table. Nothing in the program arms it.
-namespace FaultHook {
-// Makes step `line` of `handler` fail `times` times (-1: every time).
-void failAt(const QString &handler, int line, int times = -1);
-void clear();
-// Throws StepError("Injected fault") when the step is armed.
-void check(const QString &handler, int line);
-} // namespace FaultHook
-
 // The error trap of one guarded button handler. Each numbered step runs
 // through step(); a step that throws is reported once, with the handler's
 // name and the step's number, and the handler carries on as its
@@ -44,7 +36,7 @@ public:
     bool step(int line, F &&f)
     {
         try {
-            FaultHook::check(handler_, line);
+            faultPoint(line);
             f();
             return true;
         } catch (...) {
@@ -58,7 +50,7 @@ public:
     T value(int line, T onFailure, F &&f)
     {
         try {
-            FaultHook::check(handler_, line);
+            faultPoint(line);
             return f();
         } catch (...) {
             report(line, std::current_exception());
@@ -69,6 +61,16 @@ public:
     // Reports a failure of step `line` that came from work the step handed
     // on (the engine's appends); the handler goes on as the step's row says.
     void fail(int line, std::exception_ptr e) { report(line, e); }
+
+    // Throws StepError("Injected fault") when a test armed this step's
+    // fault point (FaultPoints::stepPoint). step() and value() call it; a
+    // step whose work runs below the handler and reports through fail()
+    // calls it where the step begins.
+    void faultPoint(int line) const
+    {
+        if (FaultPoints::armed() && FaultPoints::fails(FaultPoints::stepPoint(handler_, line)))
+            throw StepError(QStringLiteral("Injected fault"));
+    }
 
     // Describes a caught exception for the error report.
     static QString describe(std::exception_ptr e);

@@ -43,7 +43,7 @@ private:
     }
 
 private slots:
-    void cleanup() { FaultHook::clear(); }
+    void cleanup() { FaultPoints::reset(); }
 
     void dialogSettingsAndCancel()
     {
@@ -163,7 +163,7 @@ private slots:
         const QString c = files.write(QStringLiteral("c.txt"), "c\n");
         const QStringList answer = picks == 1 ? QStringList{a} : QStringList{a, gone, c};
 
-        FaultHook::failAt(QStringLiteral("PushButton1_Click"), line);
+        FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton1_Click"), line), -1);
         ScriptedDialogPort port;
         Form1 form(port);
         pick(port, form, answer);

@@ -2,8 +2,10 @@
 // modes, every block size, against the plain reference (the whole text,
 // carriage returns deleted, split at line feeds, QString::indexOf).
 #include "core/FilterEngine.h"
+#include "core/FilteringRun.h"
 #include "core/ListStore.h"
 #include "core/SourceError.h"
+#include "core/StoreLines.h"
 #include "support/EngineReference.h"
 #include "support/TempFiles.h"
 
@@ -18,11 +20,11 @@ namespace {
 QStringList engineLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
                         size_t block)
 {
-    const LineTest test(keep, needle, matchCase);
     ListStore store;
-    FilterEngine engine(test, store);
-    SourceReader reader(block);
-    engine.filterFile(path, reader);
+    StoreLines sink(store);
+    FilteringRun run({keep, needle, matchCase}, {.pathOf = [&](qsizetype) { return path; }});
+    run.reader().setBlockSize(block);
+    run.run(1, sink);
     QStringList out;
     for (qsizetype i = 1; i <= store.count(); ++i)
         out << store.text(i);
@@ -49,6 +51,8 @@ private slots:
     void longLineAcrossManyBlocks_data();
     void longLineAcrossManyBlocks();
     void fileOver2GiB();
+    void stoppingKeepsWhatWasKept_data();
+    void stoppingKeepsWhatWasKept();
 };
 
 void FilterEngineTest::cutting_data()
@@ -194,11 +198,12 @@ void FilterEngineTest::unreadableFileAddsNothing()
     const LineTest test(LineTest::Keep::Containing, QString(), false);
     ListStore store;
     store.append(QStringLiteral("earlier"));
-    FilterEngine engine(test, store);
+    StoreLines sink(store);
+    FilterEngine engine(test, sink);
     SourceReader reader;
     QVERIFY_THROWS_EXCEPTION(SourceError, engine.filterFile(dir.path(), reader));
     QCOMPARE(store.count(), 1);
-    QVERIFY(!engine.filterFile(dir.path() + QStringLiteral("/missing"), reader));
+    QCOMPARE(engine.filterFile(dir.path() + QStringLiteral("/missing"), reader), FilterEngine::Result::Missing);
     QCOMPARE(store.count(), 1);
 }
 
@@ -222,7 +227,8 @@ void FilterEngineTest::fileChangingWhileRead()
     const LineTest test(LineTest::Keep::Containing, QString(), false);
     ListStore store;
     store.append(QStringLiteral("earlier"));
-    FilterEngine engine(test, store);
+    StoreLines sink(store);
+    FilterEngine engine(test, sink);
     // Small blocks, so that the reading ahead cannot have read the whole
     // file before the first change.
     SourceReader reader(2);
@@ -315,6 +321,61 @@ void FilterEngineTest::fileOver2GiB()
     const QStringList lines = engineLines(path, LineTest::Keep::Containing, QStringLiteral("needle"), true,
                                           SourceReader::DefaultBlockSize);
     QCOMPARE(lines, (QStringList{"first needle", "needle past the limit", "last needle"}));
+}
+
+// A run stops when its sink answers "stop" (at the end of the block it is
+// in) or when a hook asks it to (before the next file): the lines kept so
+// far stay, in order, and the outcome says where it ended.
+void FilterEngineTest::stoppingKeepsWhatWasKept_data()
+{
+    QTest::addColumn<QString>("stopAt"); // the line the sink answers "stop" to; "" asks after the first file
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<int>("filesBegun");
+    QTest::addColumn<bool>("lastInPart");
+    const QStringList a{"a1", "a2", "a3", "a4", "a5"};
+    QTest::newRow("in a file's first block") << "b1" << a + QStringList{"b1", "b2"} << 2 << true;
+    QTest::newRow("in the middle of a file") << "b3" << a + QStringList{"b1", "b2", "b3", "b4"} << 2 << true;
+    QTest::newRow("on the first line") << "a1" << QStringList{"a1", "a2"} << 1 << true;
+    QTest::newRow("between two files") << "" << a << 1 << false;
+}
+
+void FilterEngineTest::stoppingKeepsWhatWasKept()
+{
+    QFETCH(QString, stopAt);
+    QFETCH(QStringList, kept);
+    QFETCH(int, filesBegun);
+    QFETCH(bool, lastInPart);
+    TempFiles dir;
+    QStringList paths;
+    for (const char *name : {"a", "b", "c"}) {
+        QByteArray text;
+        for (int i = 1; i <= 5; ++i)
+            text += name + QByteArray::number(i) + '\n';
+        paths << dir.write(QLatin1String(name), text);
+    }
+    class StopAt : public LineSink {
+    public:
+        QByteArray stopAt;
+        QStringList lines;
+        void fileBegins() override {}
+        void takeBackFile() override {}
+        Answer keep(const char *p, size_t n) override
+        {
+            lines << QString::fromUtf8(p, qsizetype(n));
+            return QByteArrayView(p, qsizetype(n)) == stopAt ? Answer::Stop : Answer::Kept;
+        }
+    } sink;
+    sink.stopAt = stopAt.toUtf8();
+    FilteringRun *running = nullptr;
+    FilteringRun run({}, {.pathOf = [&](qsizetype i) { return paths.at(i - 1); },
+                          .fileEnded = [&](qsizetype) { if (stopAt.isEmpty()) running->stop(); }});
+    running = &run;
+    run.reader().setBlockSize(6); // two lines a block
+    const FilteringRun::Outcome outcome = run.run(paths.size(), sink);
+    QCOMPARE(sink.lines, kept);
+    QVERIFY(outcome.stopped);
+    QCOMPARE(outcome.filesBegun, filesBegun);
+    QCOMPARE(outcome.lastInPart, lastInPart);
 }
 
 QTEST_GUILESS_MAIN(FilterEngineTest)

@@ -1,5 +1,6 @@
 // The list store and its model: the list operations, bulk appends, one-pass
 // removal, the memory guard of its buffers, and the signals a view relies on.
+#include "core/FaultPoints.h"
 #include "core/GrowBuffer.h"
 #include "core/ListStore.h"
 #include "core/LocalFileName.h"
@@ -13,11 +14,7 @@
 class ListStoreTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        GrowBuffer::setSystemRoot(nullptr);
-        GrowBuffer::setAvailableMemory(nullptr);
-    }
+    void cleanup() { FaultPoints::reset(); }
     void operations();
     void positionErrors_data();
     void positionErrors();

@@ -1,6 +1,7 @@
 // Narrowing the result list: the lower-casing match against its reference,
 // the one-pass removal against removal one by one from the highest position
 // down, and the two removal handlers and "Clear List" as a user meets them.
+#include "core/FaultPoints.h"
 #include "core/ListStore.h"
 #include "core/Pruning.h"
 #include "core/Wtf8.h"
@@ -48,7 +49,7 @@ QString reportFor(const QString &handler, int line)
 class PruningTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { FaultHook::clear(); }
+    void cleanup() { FaultPoints::reset(); }
 
     void matcherAgreesWithReference_data();
     void matcherAgreesWithReference();
@@ -359,8 +360,8 @@ void PruningTest::failingStepsContinueAsTheTableSays()
         if (!emptyList)
             fill(form.ListView2->items(), {"a1", "b", "a2"});
         port.inputs << (containing ? QStringLiteral("A") : QStringLiteral("B"));
-        FaultHook::clear();
-        FaultHook::failAt(handler, line, 1);
+        FaultPoints::reset();
+        FaultPoints::arm(FaultPoints::stepPoint(handler, line), 1);
 
         containing ? form.PushButton19_Click() : form.PushButton20_Click();
 

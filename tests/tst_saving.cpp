@@ -1,6 +1,7 @@
 // Saving the result list: the exact bytes of the file, the dialog and the
 // overwrite question, the pointer, failures that must leave an old file
 // whole, and a list that changes while the save lets events run.
+#include "core/FaultPoints.h"
 #include "core/ListStore.h"
 #include "core/ResultWriter.h"
 #include "shell/ErrorReport.h"
@@ -74,8 +75,7 @@ class SavingTest : public QObject {
 private slots:
     void cleanup()
     {
-        FaultHook::clear();
-        ResultWriter::clearFaults();
+        FaultPoints::reset();
     }
 
     void savedBytes_data();
@@ -322,9 +322,9 @@ void SavingTest::failingWriteKeepsOldFile()
     s.port.savePicks << path;
     s.port.answers << DialogPort::Answer::Yes;
     if (commitFails)
-        ResultWriter::failNextCommit();
+        FaultPoints::arm(FaultPoints::CommitSave);
     else
-        ResultWriter::failWriteAt(1);
+        FaultPoints::arm(FaultPoints::WriteBlock, 1, 1);
 
     s.form.PushButton4_Click();
 
@@ -411,7 +411,7 @@ void SavingTest::failingStepsContinueAsTheTableSays()
     s.form.setMousePointer(Form1::PointerHand);
     s.port.savePicks << path;
     s.port.answers << DialogPort::Answer::Yes;
-    FaultHook::failAt(Handler, line, 1);
+    FaultPoints::arm(FaultPoints::stepPoint(Handler, line), 1);
 
     s.form.PushButton4_Click();
 
@@ -512,7 +512,7 @@ void SavingTest::writerInManyPieces()
     {
         ResultWriter writer(other, 5);
         writer.open();
-        ResultWriter::failWriteAt(3);
+        FaultPoints::arm(FaultPoints::WriteBlock, 1, 3);
         QVERIFY_THROWS_EXCEPTION(ResultWriteError, writer.writeSome(list, 0, 1000));
         QVERIFY(writer.written() > 0); // two writes went to the temporary file
     }

@@ -1,6 +1,7 @@
 // The source list's intake and editing in the window: "Add All Text File(s)
 // In Folder", drops, double-click removal, "Clear List" and the samples.
 // Real folder trees; the dialogs and the desktop are scripted.
+#include "core/FaultPoints.h"
 #include "core/ListStore.h"
 #include "core/SourceReader.h"
 #include "shell/ErrorReport.h"
@@ -95,7 +96,7 @@ private slots:
         form_ = std::make_unique<Form1>(port_);
         tree_ = std::make_unique<TempFiles>();
     }
-    void cleanup() { FaultHook::clear(); }
+    void cleanup() { FaultPoints::reset(); }
 
     void extensionPromptAndCancel_data()
     {
@@ -215,7 +216,7 @@ private slots:
     void aFailingAppendSkipsOneName()
     {
         const QString root = makeTree();
-        FaultHook::failAt(QStringLiteral("PushButton3_Click"), 126, 1);
+        FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton3_Click"), 126), 1);
         addFolder(QStringLiteral("doc"), root);
         QCOMPARE(sources(), QStringList());
         QCOMPARE(port_.messages().size(), 1);
@@ -373,7 +374,7 @@ private slots:
             }
         }
         if (answer == 2)
-            FaultHook::failAt(QStringLiteral("PushButton8_Click"), 106, 1);
+            FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton8_Click"), 106), 1);
         else
             port_.answers.enqueue(answer ? DialogPort::Answer::Yes : DialogPort::Answer::No);
         form_->ListView1->items().append(QStringLiteral("/first.txt"));

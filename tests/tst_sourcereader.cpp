@@ -1,6 +1,7 @@
 // Reading source files: existence, the three kinds of result, decoding by
 // the first bytes, paths whose status cannot be read, and files that are not
 // regular files.
+#include "core/FaultPoints.h"
 #include "core/SourceError.h"
 #include "core/SourceReader.h"
 #include "core/Wtf8.h"
@@ -153,8 +154,8 @@ void SourceReaderTest::decodingIsBlockSizeIndependent()
         }
     // When the system will not start a second thread, the same text comes
     // from the caller's thread alone.
-    SourceReader::refuseThreads(true);
-    const auto allow = qScopeGuard([] { SourceReader::refuseThreads(false); });
+    FaultPoints::arm(FaultPoints::StartReadAhead, -1);
+    const auto allow = qScopeGuard([] { FaultPoints::reset(); });
     for (size_t block : {size_t(1), size_t(3)}) {
         SourceReader reader(block);
         Collect sink;

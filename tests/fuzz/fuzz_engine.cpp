@@ -6,7 +6,8 @@
 #include "FuzzFiles.h"
 #include "support/EngineReference.h"
 
-#include "core/FilterEngine.h"
+#include "core/FilteringRun.h"
+#include "core/StoreLines.h"
 #include "core/ListStore.h"
 #include "core/SourceError.h"
 #include "core/SourceReader.h"
@@ -33,14 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = Fuzz::writeScratch(reinterpret_cast<const char *>(data + skip), size - skip);
 
     const QStringList expected = referenceLines(path, keep, needle, matchCase);
-    const LineTest test(keep, needle, matchCase);
     ListStore store;
-    FilterEngine engine(test, store);
-    SourceReader reader(block);
+    StoreLines sink(store);
+    FilteringRun run({keep, needle, matchCase}, {.pathOf = [&](qsizetype) { return path; }});
+    run.reader().setBlockSize(block);
     // The same file twice, as a source list may name it: the second read
     // must not be coloured by the first.
-    engine.filterFile(path, reader);
-    engine.filterFile(path, reader);
+    run.run(2, sink);
     if (store.count() != 2 * expected.size())
         Fuzz::mismatch("the engine kept another number of lines than the reference");
     for (qsizetype i = 0; i < store.count(); ++i)

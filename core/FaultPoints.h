@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+
+#include <atomic>
+
+// Named points on the program's real paths where a test can make the work
+// fail, so that every failure path is driven through the code users run.
+// Nothing in the program arms a point; while none is armed a point costs
+// one load of a flag. Tests arm what they need and call reset() after each
+// case, which also undoes every other test setting that registered itself
+// with whenReset().
+namespace FaultPoints {
+
+// The points of the layers below the window. A handler's step is a point
+// too, named by stepPoint().
+inline const char *const KeepLine = "keep line";             // a line that passed is refused, as out of memory
+inline const char *const WriteBlock = "write block";         // a block of the saved file fails to write
+inline const char *const CommitSave = "commit save";         // the saved file cannot replace the old one
+inline const char *const StartReadAhead = "start read-ahead"; // the system will not start a second thread
+
+// The point of step `line` of the handler named `handler`.
+QString stepPoint(const QString &handler, int line);
+
+// Makes `point` fail `times` times (-1: every time), from its `from`th pass
+// on (1-based, counted from now).
+void arm(const QString &point, int times = 1, int from = 1);
+// Disarms every point and runs each registered undo once.
+void reset();
+// Registers an undo for a test setting; reset() runs it and forgets it.
+void whenReset(void (*undo)());
+
+namespace detail {
+extern std::atomic<bool> anyArmed;
+bool passes(const QString &point);
+} // namespace detail
+
+// True while some point is armed: a caller that must build a point's name
+// asks this first.
+inline bool armed() { return detail::anyArmed.load(std::memory_order_relaxed); }
+
+// True when `point` is to fail on this pass (and counts the pass).
+inline bool fails(const char *point)
+{
+    return detail::anyArmed.load(std::memory_order_relaxed) && !detail::passes(QString::fromLatin1(point));
+}
+inline bool fails(const QString &point)
+{
+    return detail::anyArmed.load(std::memory_order_relaxed) && !detail::passes(point);
+}
+
+} // namespace FaultPoints

@@ -1,0 +1,69 @@
+#pragma once
+#include "core/LineSink.h"
+#include "core/LineTest.h"
+#include "core/SourceReader.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+class FilterEngine;
+
+// The filtering run: each source file in list order, read once, its lines
+// cut and tested, the lines that pass handed to a sink in file order. A
+// file that is missing is skipped; one that cannot be read adds nothing
+// and the run goes on with the next. The hooks let the caller follow the
+// run (and answer for it, as a window's error report does); none is needed.
+class FilteringRun {
+public:
+    struct Options {
+        LineTest::Keep keep = LineTest::Keep::Containing;
+        QString text;
+        bool matchCase = false;
+    };
+    struct Hooks {
+        // The path of source `position` (1-based), asked once as its turn comes.
+        std::function<QString(qsizetype position)> pathOf = {};
+        // Before the file is read. A hook that throws fails the file as a
+        // failed read does.
+        std::function<void(qsizetype position, const QString &path)> fileStarted = {};
+        // After each block read, with the bytes read so far and the file's
+        // size (0 when the file does not tell it).
+        std::function<void(qsizetype position, qint64 done, qint64 size)> progress = {};
+        // The file could not be read (its lines are already taken back).
+        // Without this hook the failure ends the run and is passed on.
+        std::function<void(qsizetype position, std::exception_ptr failure)> fileFailed = {};
+        // After each file, however it ended.
+        std::function<void(qsizetype position)> fileEnded = {};
+        // The first line of the run the sink refused (memory ran out). Later
+        // refusals are the same failure and are not told again; the run
+        // goes on and keeps what still fits. Without this hook the first
+        // refusal fails its file.
+        std::function<void(std::exception_ptr failure)> appendFailed = {};
+    };
+    struct Outcome {
+        qsizetype filesBegun = 0; // files whose turn came
+        bool stopped = false;     // a stop ended the run
+        bool lastInPart = false;  // it ended the last file begun part-way
+    };
+
+    FilteringRun(Options options, Hooks hooks);
+    ~FilteringRun();
+
+    // Runs sources 1 to count into sink.
+    Outcome run(qsizetype count, LineSink &sink);
+    // From a hook: the run ends at the end of the block it is in.
+    void stop();
+
+    // The reader the run reads with, for its block size and reading ahead.
+    SourceReader &reader() { return reader_; }
+
+private:
+    void filterOne(FilterEngine &engine, qsizetype position, Outcome &outcome);
+
+    Options options_;
+    Hooks hooks_;
+    SourceReader reader_;
+    FilterEngine *engine_ = nullptr; // while a run is under way
+    bool stopAsked_ = false;
+};

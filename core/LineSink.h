@@ -1,0 +1,20 @@
+#pragma once
+#include <cstddef>
+
+// Where a filtering run puts the lines that pass, one file after the other.
+// The sink can answer that it could not keep a line (memory ran out), or
+// that the run should stop: the run then ends after the block it is in,
+// with the lines kept so far.
+class LineSink {
+public:
+    enum class Answer { Kept, Refused, Stop };
+
+    virtual ~LineSink() = default;
+    // A file's lines begin here.
+    virtual void fileBegins() = 0;
+    // A line that passed, in the store's encoding (Wtf8.h), without its end.
+    virtual Answer keep(const char *p, size_t n) = 0;
+    // The lines kept since fileBegins() go again: the file's reading failed
+    // part-way, and a file that cannot be read adds nothing.
+    virtual void takeBackFile() = 0;
+};

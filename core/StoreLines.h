@@ -1,0 +1,19 @@
+#pragma once
+#include "core/LineSink.h"
+#include "core/ListStore.h"
+
+// The sink that appends kept lines to a list store. It never asks the run
+// to stop; a line the store has no memory for is refused, the store left
+// as it was.
+class StoreLines : public LineSink {
+public:
+    explicit StoreLines(ListStore &store) : store_(store) {}
+
+    void fileBegins() override { fileStart_ = store_.count(); }
+    Answer keep(const char *p, size_t n) override;
+    void takeBackFile() override { store_.truncate(fileStart_); }
+
+private:
+    ListStore &store_;
+    qsizetype fileStart_ = 0;
+};

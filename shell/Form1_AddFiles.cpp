@@ -5,6 +5,7 @@
 #include "shell/StepTrap.h"
 #include "sources/IsBadFileName.h"
 #include "sources/PickSplitter.h"
+#include "sources/TreeIntake.h"
 
 #include <QStringList>
 
@@ -49,9 +50,8 @@ void Form1::PushButton1_Click()
     // Lines 130 to 140 for part i; false when its last step failed, which
     // ends the handler.
     const auto addPart = [&](qsizetype i) {
-        trap.step(130, [&] { path = partAt(0) + QLatin1Char('/') + partAt(i); });
-        // Joining the root folder "/" and a name doubles the separator.
-        trap.step(132, [&] { path.replace(QStringLiteral("//"), QStringLiteral("/")); });
+        trap.step(130, [&] { path = TreeIntake::join(partAt(0), partAt(i)); });
+        trap.step(132, [&] { path = TreeIntake::repaired(path); });
         if (!trap.value(134, false, [&] { return IsBadFileName(path); })) {
             trap.step(136, [&] { ListView1->items().append(path); });
         } else {

@@ -6,8 +6,8 @@
 #include "shell/DialogPort.h"
 #include "shell/FolderWalkFeedback.h"
 #include "shell/StepTrap.h"
-#include "sources/FileNamePattern.h"
 #include "sources/FolderWalk.h"
+#include "sources/TreeIntake.h"
 
 namespace {
 const QString Handler = QStringLiteral("PushButton3_Click");
@@ -42,7 +42,7 @@ void Form1::PushButton3_Click()
             throw StepError(walk.failureSummary());
     });
 
-    const QString pattern = QStringLiteral("*.") + extension; // as typed: ".txt" gives "*..txt"
+    const QString pattern = TreeIntake::patternFor(extension);
     ListModel &sources = ListView1->items();
     ListStore batch; // the paths formed so far; each folder's go to the list in one append
     // Lines 116 to the second 128 for one folder; false when the handler
@@ -52,21 +52,12 @@ void Form1::PushButton3_Click()
         QStringList names;
         const qsizetype first = batch.count();
         trap.step(116, [&] { folder = f.path.chopped(1); });
-        trap.step(118, [&] {
-            for (const QString &name : f.files)
-                if (MatchesFileNamePattern(name, pattern))
-                    names.append(name);
-        });
+        trap.step(118, [&] { names = TreeIntake::matching(f.files, pattern); });
         for (const QString &name : std::as_const(names)) {
-            if (!trap.value(122, false, [&] { return name.startsWith(QLatin1Char('~')); })) {
+            if (!trap.value(122, false, [&] { return TreeIntake::isLeftOut(name); })) {
                 QString path;
-                trap.step(124, [&] { path = folder + QLatin1Char('/') + name; });
-                // Joining the root folder "/" and a name doubles the separator.
-                trap.step(126, [&] {
-                    if (path.contains(QStringLiteral("//")))
-                        path.replace(QStringLiteral("//"), QStringLiteral("/"));
-                    batch.append(path);
-                });
+                trap.step(124, [&] { path = TreeIntake::join(folder, name); });
+                trap.step(126, [&] { batch.append(TreeIntake::repaired(path)); });
             }
             if (!trap.step(128, [] {}))
                 break;

@@ -5,6 +5,7 @@
 #include "shell/DialogPort.h"
 #include "shell/StepTrap.h"
 #include "sources/Samples.h"
+#include "sources/TreeIntake.h"
 
 void Form1::PushButton8_Click()
 {
@@ -14,7 +15,7 @@ void Form1::PushButton8_Click()
     trap.step(100, [&] { names = SampleFileNames(); });
     ListStore batch;
     for (const QString &name : std::as_const(names))
-        trap.step(104, [&] { batch.append(folder + QLatin1Char('/') + name); }); // a failed one is skipped
+        trap.step(104, [&] { batch.append(TreeIntake::join(folder, name)); }); // a failed one is skipped
     trap.step(104, [&] { ListView1->items().appendAll(batch); });
     bool open = true; // a question that failed opens the folder as Yes would
     trap.step(106, [&] {

@@ -8,6 +8,7 @@
 #include "shell/StepTrap.h"
 #include "sources/DroppedItems.h"
 #include "sources/FolderWalk.h"
+#include "sources/TreeIntake.h"
 
 void Form1::ListView1_OLEDragOver(const QMimeData *data, Qt::DropAction &effect)
 {
@@ -34,11 +35,7 @@ void Form1::ListView1_OLEDragDrop(const QMimeData *data)
             }
             FolderWalk walk(path + QLatin1Char('/'));
             ListStore batch;
-            RunFolderWalk(this, walk, [&](const FolderWalk::Folder &f) {
-                for (const QString &name : f.files)
-                    if (!name.startsWith(QLatin1Char('~')))
-                        batch.append(f.path + name);
-            });
+            RunFolderWalk(this, walk, [&](const FolderWalk::Folder &f) { TreeIntake::appendAllFiles(f, batch); });
             sources.appendAll(batch);
             if (!walk.failures().isEmpty())
                 unread << walk.failureSummary();

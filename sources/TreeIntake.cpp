@@ -1,0 +1,36 @@
+#include "sources/TreeIntake.h"
+
+#include "core/ListStore.h"
+#include "sources/FileNamePattern.h"
+
+namespace TreeIntake {
+
+QString patternFor(const QString &extension) { return QStringLiteral("*.") + extension; }
+
+QStringList matching(const QStringList &names, const QString &pattern)
+{
+    QStringList out;
+    for (const QString &name : names)
+        if (MatchesFileNamePattern(name, pattern))
+            out.append(name);
+    return out;
+}
+
+bool isLeftOut(QStringView name) { return name.startsWith(u'~'); }
+
+QString join(const QString &folder, const QString &name) { return folder + QLatin1Char('/') + name; }
+
+QString repaired(QString path)
+{
+    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return path;
+}
+
+void appendAllFiles(const FolderWalk::Folder &folder, ListStore &entries)
+{
+    for (const QString &name : folder.files)
+        if (!isLeftOut(name))
+            entries.append(folder.path + name); // the walk's path ends in "/"
+}
+
+} // namespace TreeIntake

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     Form1 form(port);
     QElapsedTimer t;
     t.start();
-    ListModel &results = form.ListView2->items();
+    ListModel &results = form.resultView->items();
     char line[160];
     for (qsizetype i = 0; i < n; ++i) {
         const int len = std::snprintf(line, sizeof line, "2024-03-%02d %02d:%02d:%02d WARN worker-%03d id=%08llx",
@@ -67,22 +67,22 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    form.ListView2->setFocus();
-    form.ListView2->setCurrentIndex(results.index(0, 0));
+    form.resultView->setFocus();
+    form.resultView->setCurrentIndex(results.index(0, 0));
     QCoreApplication::processEvents();
     std::printf("%-12s %8.3f s (%lld entries)\n", "fill", double(t.nsecsElapsed()) / 1e9,
                 static_cast<long long>(results.rowCount()));
 
     std::vector<double> down, end, home;
     for (int i = 0; i < reps; ++i)
-        down.push_back(timeKey(form.ListView2, Qt::Key_PageDown));
+        down.push_back(timeKey(form.resultView, Qt::Key_PageDown));
     for (int i = 0; i < reps; ++i) {
-        end.push_back(timeKey(form.ListView2, Qt::Key_End, Qt::ControlModifier));
-        home.push_back(timeKey(form.ListView2, Qt::Key_Home, Qt::ControlModifier));
+        end.push_back(timeKey(form.resultView, Qt::Key_End, Qt::ControlModifier));
+        home.push_back(timeKey(form.resultView, Qt::Key_Home, Qt::ControlModifier));
     }
     row("page-down", down);
     row("end", end);
     row("home", home);
-    const int last = form.ListView2->currentIndex().row();
+    const int last = form.resultView->currentIndex().row();
     return last == 0 ? 0 : 1;
 }

@@ -100,21 +100,21 @@ int main(int argc, char **argv)
     Form1 form(port);
     QElapsedTimer t;
     t.start();
-    form.PushButton3_Click();
+    form.addFolderTree();
     const double addSecs = seconds(t);
-    const ListStore &sources = form.ListView1->items().store();
+    const ListStore &sources = form.sourceView->items().store();
     if (!filter) {
         std::printf("%.4f %lld\n", addSecs, (long long)sources.count());
         return listFile && !writeList(listFile, sources) ? 1 : 0;
     }
 
-    form.Option1->setChecked(true);
-    form.Text1->setText(QString::fromUtf8(argv[a + 1]));
-    form.Check6->setChecked(true);
+    form.keepContaining->setChecked(true);
+    form.containingText->setText(QString::fromUtf8(argv[a + 1]));
+    form.matchCaseBox->setChecked(true);
     t.restart();
-    form.PushButton2_Click();
+    form.startFiltering();
     const double secs = seconds(t);
-    std::printf("%.4f %lld %.4f %lld\n", secs, (long long)form.ListView2->items().count(), addSecs,
+    std::printf("%.4f %lld %.4f %lld\n", secs, (long long)form.resultView->items().count(), addSecs,
                 (long long)sources.count());
     return listFile && !writeList(listFile, sources) ? 1 : 0;
 }

@@ -53,25 +53,25 @@ int main(int argc, char **argv)
     Form1 form(port);
     ListStore pick;
     pick.append(LocalFileName::decode(argv[1]));
-    form.ListView1->items().appendAll(pick);
+    form.sourceView->items().appendAll(pick);
     const bool keep = std::strcmp(argv[2], "keep") == 0;
-    (keep ? form.Option1 : form.Option2)->setChecked(true);
-    (keep ? form.Text1 : form.Text2)->setText(QString::fromUtf8(argv[3]));
-    form.Check6->setChecked(std::strcmp(argv[4], "cs") == 0);
+    (keep ? form.keepContaining : form.keepNotContaining)->setChecked(true);
+    (keep ? form.containingText : form.notContainingText)->setText(QString::fromUtf8(argv[3]));
+    form.matchCaseBox->setChecked(std::strcmp(argv[4], "cs") == 0);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     QTest::qWait(50); // the first paints settle
 
     port.clock.start();
-    QTest::mouseClick(form.PushButton2, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     if (port.doneAt < 0) {
         std::fprintf(stderr, "bench_window: the run did not end with \"Done.\"\n");
         return 1;
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%.4f %lld %.1f\n", port.doneAt, (long long)form.ListView2->items().count(),
+    std::printf("%.4f %lld %.1f\n", port.doneAt, (long long)form.resultView->items().count(),
                 double(ru.ru_maxrss) / 1024.0);
     return 0;
 }

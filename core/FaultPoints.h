@@ -18,8 +18,9 @@ inline const char *const WriteBlock = "write block";         // a block of the s
 inline const char *const CommitSave = "commit save";         // the saved file cannot replace the old one
 inline const char *const StartReadAhead = "start read-ahead"; // the system will not start a second thread
 
-// The point of step `line` of the handler named `handler`.
-QString stepPoint(const QString &handler, int line);
+// The point of step `line` of the handler named `handler`; `part` tells
+// apart two steps that share a number ("H:128" or "H:128/part").
+QString stepPoint(const QString &handler, int line, const char *part = nullptr);
 
 // Makes `point` fail `times` times (-1: every time), from its `from`th pass
 // on (1-based, counted from now).

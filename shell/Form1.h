@@ -18,9 +18,11 @@ class QPushButton;
 class QRadioButton;
 
 // The main window. It owns the two lists for the life of the program; each
-// button's click handler is named after the button (PushButton2_Click for
-// "Start Filtering") and lives in a Form1_*.cpp file named for what it does.
-// Controls are public so that tests can drive them as a user would.
+// button's click handler is named for what it does (startFiltering for
+// "Start Filtering") and lives in a Form1_*.cpp file named for that. The
+// controls keep the object names a user's tools see (PushButton2); the
+// error report names each handler as PushButton2_Click. Controls are
+// public so that tests can drive them as a user would.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -40,46 +42,31 @@ public:
     bool hasMouseIcon() const { return hasMouseIcon_; }
 
     // Start-up and shut-down.
-    void Form_Load();
-    void Form_Unload();
+    void startUp();
+    void shutDown();
 
     // Button handlers.
-    void PushButton1_Click(); // Add Text File(s)
-    void PushButton2_Click(); // Start Filtering
-    void PushButton3_Click(); // Add All Text File(s) In Folder
-    void PushButton4_Click(); // Save Results As New Text File
-    void PushButton5_Click(); // Clear List (results)
-    void PushButton6_Click(); // Clear List (sources)
-    void PushButton8_Click(); // Load Sample/Example Files
-    void PushButton19_Click(); // Remove Results Containing X
-    void PushButton20_Click(); // Remove Results Not Containing X
+    void addFiles(); // Add Text File(s)
+    void startFiltering(); // Start Filtering
+    void addFolderTree(); // Add All Text File(s) In Folder
+    void saveResults(); // Save Results As New Text File
+    void clearResults(); // Clear List (results)
+    void clearSources(); // Clear List (sources)
+    void loadSamples(); // Load Sample/Example Files
+    void removeResultsContaining(); // Remove Results Containing X
+    void removeResultsNotContaining(); // Remove Results Not Containing X
 
     // Source list events.
-    void ListView1_DblClick();
+    void removeSelectedSource();
     // A drag over the source list: refused (effect set to Qt::IgnoreAction)
     // unless it carries files.
-    void ListView1_OLEDragOver(const QMimeData *data, Qt::DropAction &effect);
-    void ListView1_OLEDragDrop(const QMimeData *data);
+    void judgeDragOverSources(const QMimeData *data, Qt::DropAction &effect);
+    void dropOnSources(const QMimeData *data);
 
-    // Pointer feedback: hover over a button, reset over the rest.
+    // Pointer feedback: the hand over a button, the ordinary pointer over
+    // the background, the frame's own surface and the lists.
     void hoverPointer();
     void resetPointer();
-
-    // Pointer-movement handlers: the hand over a button, the ordinary
-    // pointer over the background, the frame's own surface and the lists.
-    void PushButton1_MouseMove() { hoverPointer(); }
-    void PushButton2_MouseMove() { hoverPointer(); }
-    void PushButton3_MouseMove() { hoverPointer(); }
-    void PushButton4_MouseMove() { hoverPointer(); }
-    void PushButton5_MouseMove() { hoverPointer(); }
-    void PushButton6_MouseMove() { hoverPointer(); }
-    void PushButton8_MouseMove() { hoverPointer(); }
-    void PushButton19_MouseMove() { hoverPointer(); }
-    void PushButton20_MouseMove() { hoverPointer(); }
-    void Form_MouseMove() { resetPointer(); }
-    void Frame1_MouseMove() { resetPointer(); }
-    void ListView1_MouseMove() { resetPointer(); }
-    void ListView2_MouseMove() { resetPointer(); }
 
     // The splash window, once Form_Load has run it (it stays loaded, hidden).
     Splash *splashWindow() const { return splash_.get(); }
@@ -89,23 +76,23 @@ public:
     // Tests put a function of their own here.
     static void setEndProgram(std::function<void()> end);
 
-    ListView *ListView1 = nullptr;
-    ListView *ListView2 = nullptr;
-    QPushButton *PushButton1 = nullptr;
-    QPushButton *PushButton2 = nullptr;
-    QPushButton *PushButton3 = nullptr;
-    QPushButton *PushButton4 = nullptr;
-    QPushButton *PushButton5 = nullptr;
-    QPushButton *PushButton6 = nullptr;
-    QPushButton *PushButton8 = nullptr;
-    QPushButton *PushButton19 = nullptr;
-    QPushButton *PushButton20 = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QRadioButton *Option1 = nullptr;
-    QRadioButton *Option2 = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QLineEdit *Text2 = nullptr;
-    QCheckBox *Check6 = nullptr;
+    ListView *sourceView = nullptr;
+    ListView *resultView = nullptr;
+    QPushButton *addFilesButton = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *addFolderButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *clearResultsButton = nullptr;
+    QPushButton *clearSourcesButton = nullptr;
+    QPushButton *samplesButton = nullptr;
+    QPushButton *removeContainingButton = nullptr;
+    QPushButton *removeNotContainingButton = nullptr;
+    QGroupBox *filterOptions = nullptr;
+    QRadioButton *keepContaining = nullptr;
+    QRadioButton *keepNotContaining = nullptr;
+    QLineEdit *containingText = nullptr;
+    QLineEdit *notContainingText = nullptr;
+    QCheckBox *matchCaseBox = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -123,7 +110,7 @@ private:
     Pointer mousePointer_ = PointerDefault;
     QCursor mouseIcon_;
     bool hasMouseIcon_ = false;
-    // The widgets whose pointer movement runs a handler, and that handler.
+    // The widgets whose pointer movement sets the pointer, and how.
     QHash<QObject *, void (Form1::*)()> moveHandlers_;
     std::unique_ptr<Splash> splash_;
 };

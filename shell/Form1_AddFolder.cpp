@@ -13,7 +13,7 @@ namespace {
 const QString Handler = QStringLiteral("PushButton3_Click");
 } // namespace
 
-void Form1::PushButton3_Click()
+void Form1::addFolderTree()
 {
     StepTrap trap(port_, Handler);
     QString extension, chosen, rootItem;
@@ -43,7 +43,7 @@ void Form1::PushButton3_Click()
     });
 
     const QString pattern = TreeIntake::patternFor(extension);
-    ListModel &sources = ListView1->items();
+    ListModel &sources = sourceView->items();
     ListStore batch; // the paths formed so far; each folder's go to the list in one append
     // Lines 116 to the second 128 for one folder; false when the handler
     // goes on at 130.
@@ -59,10 +59,10 @@ void Form1::PushButton3_Click()
                 trap.step(124, [&] { path = TreeIntake::join(folder, name); });
                 trap.step(126, [&] { batch.append(TreeIntake::repaired(path)); });
             }
-            if (!trap.step(128, [] {}))
+            if (!trap.step({128, "next name"}, [] {}))
                 break;
         }
-        return trap.step(128, [&] { sources.appendAll(batch, first); });
+        return trap.step({128, "add the folder's files"}, [&] { sources.appendAll(batch, first); });
     };
     for (const FolderWalk::Folder &f : std::as_const(folders))
         if (!addFolder(f))

@@ -21,15 +21,15 @@ const QString Handler = QStringLiteral("PushButton2_Click");
 // during the run, so the options read as it starts hold for every line.
 LineTest::Keep chosenKeep(const Form1 &form)
 {
-    return form.Option1->isChecked()   ? LineTest::Keep::Containing
-           : form.Option2->isChecked() ? LineTest::Keep::NotContaining
+    return form.keepContaining->isChecked()   ? LineTest::Keep::Containing
+           : form.keepNotContaining->isChecked() ? LineTest::Keep::NotContaining
                                        : LineTest::Keep::Nothing;
 }
 
 QString chosenNeedle(const Form1 &form, LineTest::Keep keep)
 {
-    return keep == LineTest::Keep::Containing      ? form.Text1->text()
-           : keep == LineTest::Keep::NotContaining ? form.Text2->text()
+    return keep == LineTest::Keep::Containing      ? form.containingText->text()
+           : keep == LineTest::Keep::NotContaining ? form.notContainingText->text()
                                                    : QString();
 }
 
@@ -39,8 +39,8 @@ QString chosenNeedle(const Form1 &form, LineTest::Keep keep)
 // file, 128 or 134 append.
 void filterFiles(StepTrap &trap, Form1 &form, bool matchCase)
 {
-    ListModel &sources = form.ListView1->items();
-    ListModel &results = form.ListView2->items();
+    ListModel &sources = form.sourceView->items();
+    ListModel &results = form.resultView->items();
     FilteringRun::Options options;
     options.keep = chosenKeep(form);
     options.text = chosenNeedle(form, options.keep);
@@ -83,14 +83,14 @@ void filterFiles(StepTrap &trap, Form1 &form, bool matchCase)
 
 } // namespace
 
-void Form1::PushButton2_Click()
+void Form1::startFiltering()
 {
     StepTrap trap(port_, Handler);
-    if (trap.value(100, true, [&] { return ListView1->items().count() >= 1; })) {
+    if (trap.value(100, true, [&] { return sourceView->items().count() >= 1; })) {
         trap.step(102, [&] { setMousePointer(PointerBusy); });
         bool matchCase = false;
-        trap.step(104, [&] { matchCase = Check6->checkState() == Qt::Checked; });
-        trap.step(106, [&] { ListView2->items().clear(); });
+        trap.step(104, [&] { matchCase = matchCaseBox->checkState() == Qt::Checked; });
+        trap.step(106, [&] { resultView->items().clear(); });
         filterFiles(trap, *this, matchCase);
         trap.step(140, [&] { showMessage(port_, QStringLiteral("Done.")); });
     } else {

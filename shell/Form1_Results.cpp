@@ -20,7 +20,7 @@ enum class Prune { Containing, NotContaining };
 void removeResults(Form1 &form, const QString &handler, const QString &prompt, Prune which)
 {
     DialogPort &port = form.port();
-    ListModel &results = form.ListView2->items();
+    ListModel &results = form.resultView->items();
     StepTrap trap(port, handler);
     QString answer;
     trap.step(100, [&] { answer = port.inputBox(prompt, applicationTitle(), QString()); });
@@ -82,7 +82,7 @@ bool writeResults(Form1 &form, StepTrap &trap, const QString &path)
     // The save writes what the list held when writing began; the window may
     // clear, narrow or refill the list meanwhile without touching it.
     std::shared_ptr<const ListStore> list;
-    if (!trap.step(132, [&] { list = form.ListView2->items().snapshot(); }))
+    if (!trap.step(132, [&] { list = form.resultView->items().snapshot(); }))
         return false;
     const qsizetype n = list->count();
     WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Accepted);
@@ -100,25 +100,25 @@ bool writeResults(Form1 &form, StepTrap &trap, const QString &path)
 
 } // namespace
 
-void Form1::PushButton19_Click()
+void Form1::removeResultsContaining()
 {
     removeResults(*this, QStringLiteral("PushButton19_Click"),
                   QStringLiteral("Remove results containing this text: "), Prune::Containing);
 }
 
-void Form1::PushButton20_Click()
+void Form1::removeResultsNotContaining()
 {
     removeResults(*this, QStringLiteral("PushButton20_Click"),
                   QStringLiteral("Remove results not containing this text: "), Prune::NotContaining);
 }
 
-void Form1::PushButton5_Click()
+void Form1::clearResults()
 {
     StepTrap trap(port_, QStringLiteral("PushButton5_Click"));
-    trap.step(100, [&] { ListView2->items().clear(); });
+    trap.step(100, [&] { resultView->items().clear(); });
 }
 
-void Form1::PushButton4_Click()
+void Form1::saveResults()
 {
     StepTrap trap(port_, SaveHandler);
     SaveDialogSetup dialog;

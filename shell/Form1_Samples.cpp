@@ -7,7 +7,7 @@
 #include "sources/Samples.h"
 #include "sources/TreeIntake.h"
 
-void Form1::PushButton8_Click()
+void Form1::loadSamples()
 {
     StepTrap trap(port_, QStringLiteral("PushButton8_Click"));
     const QString folder = SamplesFolder();
@@ -15,8 +15,8 @@ void Form1::PushButton8_Click()
     trap.step(100, [&] { names = SampleFileNames(); });
     ListStore batch;
     for (const QString &name : std::as_const(names))
-        trap.step(104, [&] { batch.append(TreeIntake::join(folder, name)); }); // a failed one is skipped
-    trap.step(104, [&] { ListView1->items().appendAll(batch); });
+        trap.step({104, "sample path"}, [&] { batch.append(TreeIntake::join(folder, name)); }); // a failed one is skipped
+    trap.step({104, "add the samples"}, [&] { sourceView->items().appendAll(batch); });
     bool open = true; // a question that failed opens the folder as Yes would
     trap.step(106, [&] {
         open = askYesNo(port_, QStringLiteral("Would you like this software to open the folder where these "

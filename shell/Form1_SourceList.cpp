@@ -10,7 +10,7 @@
 #include "sources/FolderWalk.h"
 #include "sources/TreeIntake.h"
 
-void Form1::ListView1_OLEDragOver(const QMimeData *data, Qt::DropAction &effect)
+void Form1::judgeDragOverSources(const QMimeData *data, Qt::DropAction &effect)
 {
     if (!OffersFiles(data))
         effect = Qt::IgnoreAction;
@@ -20,9 +20,9 @@ void Form1::ListView1_OLEDragOver(const QMimeData *data, Qt::DropAction &effect)
 // whose name begins with "~"), anything else as it is. A drop shows nothing,
 // except, in one message, the dropped addresses that name no local file and
 // which folders of a dropped tree could not be read.
-void Form1::ListView1_OLEDragDrop(const QMimeData *data)
+void Form1::dropOnSources(const QMimeData *data)
 {
-    ListModel &sources = ListView1->items();
+    ListModel &sources = sourceView->items();
     const DroppedItems dropped = ReadDroppedItems(data);
     QStringList unread;
     if (!dropped.leftOut.isEmpty())
@@ -48,17 +48,17 @@ void Form1::ListView1_OLEDragDrop(const QMimeData *data)
         showMessage(port_, unread.join(QStringLiteral("\r\r")));
 }
 
-void Form1::ListView1_DblClick()
+void Form1::removeSelectedSource()
 {
     try {
-        ListView1->items().removeAt(ListView1->selectedPosition());
+        sourceView->items().removeAt(sourceView->selectedPosition());
     } catch (const ListPositionError &) {
         // No entry selected: nothing to remove, nothing to say.
     }
 }
 
-void Form1::PushButton6_Click()
+void Form1::clearSources()
 {
     StepTrap trap(port_, QStringLiteral("PushButton6_Click"));
-    trap.step(100, [&] { ListView1->items().clear(); });
+    trap.step(100, [&] { sourceView->items().clear(); });
 }

@@ -25,7 +25,7 @@ std::function<void()> &endProgram()
 
 // Runs once, while the window is still hidden. No step reports a failure: a
 // missing or unloadable skin, icon, pointer or splash picture is left out.
-void Form1::Form_Load()
+void Form1::startUp()
 {
     CenterForm(*this);
     LoadSkin(*this);
@@ -41,17 +41,17 @@ void Form1::Form_Load()
     MaybeShowHomePage(port_);
     splash_ = std::make_unique<Splash>();
     splash_->SplashShow();
-    ListView1->addColumn(QStringLiteral("Text File(s)"));
-    ListView1->setColumnWidth(0, px(7000));
-    ListView2->addColumn(QStringLiteral("Result(s)"));
-    ListView2->setColumnWidth(0, px(7000));
+    sourceView->addColumn(QStringLiteral("Text File(s)"));
+    sourceView->setColumnWidth(0, px(7000));
+    resultView->addColumn(QStringLiteral("Result(s)"));
+    resultView->setColumnWidth(0, px(7000));
 }
 
 // Ends the process at once: no question, nothing saved, and no further
 // event of any window runs, even when a handler is waiting inside a nested
 // event loop (a message box, the save's event pump) further down the stack.
 // Quitting the event loop would return into that handler and let it go on.
-void Form1::Form_Unload()
+void Form1::shutDown()
 {
     if (endProgram()) {
         endProgram()();

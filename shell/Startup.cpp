@@ -120,7 +120,7 @@ void LoadSkin(Form1 &form)
 
     const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
     setBackground(form, buttonFace);
-    for (QWidget *w : std::initializer_list<QWidget *>{form.Frame1, form.Option1, form.Option2, form.Check6})
+    for (QWidget *w : std::initializer_list<QWidget *>{form.filterOptions, form.keepContaining, form.keepNotContaining, form.matchCaseBox})
         setBackground(*w, buttonFace);
 
     QFile file(skinPath);

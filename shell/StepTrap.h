@@ -19,6 +19,16 @@ public:
     }
 };
 
+// A step of a handler: the number the error report shows and, where two
+// steps share a number, a name that tells them apart, so that a test can
+// make one of them fail alone.
+struct Step {
+    Step(int line) : line(line) {} // NOLINT: a plain number is the usual step
+    Step(int line, const char *part) : line(line), part(part) {}
+    int line;
+    const char *part = nullptr;
+};
+
 // The error trap of one guarded button handler. Each numbered step runs
 // through step(); a step that throws is reported once, with the handler's
 // name and the step's number, and the handler carries on as its
@@ -33,27 +43,27 @@ public:
 
     // Runs a step without a value; true when it completed.
     template <class F>
-    bool step(int line, F &&f)
+    bool step(Step s, F &&f)
     {
         try {
-            faultPoint(line);
+            faultPoint(s);
             f();
             return true;
         } catch (...) {
-            report(line, std::current_exception());
+            report(s.line, std::current_exception());
             return false;
         }
     }
 
     // Runs a step that yields a value; onFailure is the value after a failure.
     template <class T, class F>
-    T value(int line, T onFailure, F &&f)
+    T value(Step s, T onFailure, F &&f)
     {
         try {
-            faultPoint(line);
+            faultPoint(s);
             return f();
         } catch (...) {
-            report(line, std::current_exception());
+            report(s.line, std::current_exception());
             return onFailure;
         }
     }
@@ -66,9 +76,9 @@ public:
     // fault point (FaultPoints::stepPoint). step() and value() call it; a
     // step whose work runs below the handler and reports through fail()
     // calls it where the step begins.
-    void faultPoint(int line) const
+    void faultPoint(Step s) const
     {
-        if (FaultPoints::armed() && FaultPoints::fails(FaultPoints::stepPoint(handler_, line)))
+        if (FaultPoints::armed() && FaultPoints::fails(FaultPoints::stepPoint(handler_, s.line, s.part)))
             throw StepError(QStringLiteral("Injected fault"));
     }
 

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     DesktopDialogPort port;
     Form1 form(port);
     port.setDialogParent(&form);
-    form.Form_Load();
+    form.startUp();
     form.show();
     return app.exec();
 }

@@ -30,8 +30,8 @@ const QString Report112Tail = reportTail(112);
 QStringList results(Form1 &f)
 {
     QStringList out;
-    for (qsizetype i = 1; i <= f.ListView2->items().count(); ++i)
-        out << f.ListView2->items().text(i);
+    for (qsizetype i = 1; i <= f.resultView->items().count(); ++i)
+        out << f.resultView->items().text(i);
     return out;
 }
 } // namespace
@@ -59,8 +59,8 @@ void FilteringRunTest::emptySourceList()
 {
     ScriptedDialogPort port;
     Form1 form(port);
-    form.ListView2->items().append(QStringLiteral("kept"));
-    form.PushButton2_Click();
+    form.resultView->items().append(QStringLiteral("kept"));
+    form.startFiltering();
     QCOMPARE(port.shown.size(), 1);
     QCOMPARE(port.shown[0].text, QStringLiteral("No files added."));
     QCOMPARE(port.shown[0].title, QStringLiteral("Norvale"));
@@ -74,9 +74,9 @@ void FilteringRunTest::runAsWindowOpens()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.ListView1->items().append(dir.write("a.txt", "one\r\ntwo\r\n"));
-    form.ListView1->items().append(dir.write("b.txt", "\n\nthree"));
-    form.PushButton2_Click();
+    form.sourceView->items().append(dir.write("a.txt", "one\r\ntwo\r\n"));
+    form.sourceView->items().append(dir.write("b.txt", "\n\nthree"));
+    form.startFiltering();
     QCOMPARE(results(form), (QStringList{"one", "two", "three"}));
     QCOMPARE(port.messages(), QStringList{Done});
 }
@@ -86,10 +86,10 @@ void FilteringRunTest::messagesAndPointer()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.ListView1->items().append(dir.write("a.txt", "x\n"));
+    form.sourceView->items().append(dir.write("a.txt", "x\n"));
     int pointerDuringDone = -1;
     port.onMessage = [&](const QString &) { pointerDuringDone = form.mousePointer(); };
-    form.PushButton2_Click();
+    form.startFiltering();
     QCOMPARE(port.shown.size(), 1);
     QCOMPARE(port.shown[0].text, Done);
     QCOMPARE(port.shown[0].title, QStringLiteral("Norvale"));
@@ -121,14 +121,14 @@ void FilteringRunTest::optionsAndCase()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.ListView1->items().append(dir.write("a.txt", "ABC\nabc\nxyz\n"));
-    form.ListView1->items().append(dir.write("empty.txt", ""));
-    (option2 ? form.Option2 : form.Option1)->setChecked(true);
-    (option2 ? form.Text2 : form.Text1)->setText(text);
+    form.sourceView->items().append(dir.write("a.txt", "ABC\nabc\nxyz\n"));
+    form.sourceView->items().append(dir.write("empty.txt", ""));
+    (option2 ? form.keepNotContaining : form.keepContaining)->setChecked(true);
+    (option2 ? form.notContainingText : form.containingText)->setText(text);
     // The other box must not be consulted.
-    (option2 ? form.Text1 : form.Text2)->setText(QStringLiteral("never"));
-    form.Check6->setChecked(matchCase);
-    form.PushButton2_Click();
+    (option2 ? form.containingText : form.notContainingText)->setText(QStringLiteral("never"));
+    form.matchCaseBox->setChecked(matchCase);
+    form.startFiltering();
     QCOMPARE(results(form), want);
 }
 
@@ -138,10 +138,10 @@ void FilteringRunTest::missingFileSkippedAndDuplicatesKept()
     ScriptedDialogPort port;
     Form1 form(port);
     const QString a = dir.write("a.txt", "1\n2\n");
-    form.ListView1->items().append(a);
-    form.ListView1->items().append(dir.path() + "/deleted.txt");
-    form.ListView1->items().append(a);
-    form.PushButton2_Click();
+    form.sourceView->items().append(a);
+    form.sourceView->items().append(dir.path() + "/deleted.txt");
+    form.sourceView->items().append(a);
+    form.startFiltering();
     QCOMPARE(results(form), (QStringList{"1", "2", "1", "2"}));
     QCOMPARE(port.messages(), QStringList{Done});
 }
@@ -151,11 +151,11 @@ void FilteringRunTest::secondRunReplacesResults()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.ListView1->items().append(dir.write("a.txt", "1\n2\n"));
-    form.PushButton2_Click();
-    form.PushButton2_Click();
+    form.sourceView->items().append(dir.write("a.txt", "1\n2\n"));
+    form.startFiltering();
+    form.startFiltering();
     QCOMPARE(results(form), (QStringList{"1", "2"}));
-    QCOMPARE(form.ListView2->model()->rowCount(), 2);
+    QCOMPARE(form.resultView->model()->rowCount(), 2);
 }
 
 void FilteringRunTest::unreadableSourcesAreReportedAtLine112AndRunGoesOn()
@@ -165,13 +165,13 @@ void FilteringRunTest::unreadableSourcesAreReportedAtLine112AndRunGoesOn()
     Form1 form(port);
     const QString fifo = dir.path() + "/pipe";
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    form.ListView1->items().append(fifo);
-    form.ListView1->items().append(dir.path()); // a folder
+    form.sourceView->items().append(fifo);
+    form.sourceView->items().append(dir.path()); // a folder
     const QString loop = dir.path() + "/loop"; // its status cannot be read: not a missing file
     QVERIFY(QFile::link(loop, loop));
-    form.ListView1->items().append(loop);
-    form.ListView1->items().append(dir.write("ok.txt", "fine\n"));
-    form.PushButton2_Click();
+    form.sourceView->items().append(loop);
+    form.sourceView->items().append(dir.write("ok.txt", "fine\n"));
+    form.startFiltering();
     const QStringList msgs = port.messages();
     QCOMPARE(msgs.size(), 4);
     QVERIFY(msgs[0].endsWith(Report112Tail));
@@ -213,17 +213,17 @@ void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
     f.close();
     ScriptedDialogPort port;
     Form1 form(port);
-    form.ListView1->items().append(big);
-    form.ListView1->items().append(dir.write("small.txt", QByteArray("fine\n").repeated(100000)));
+    form.sourceView->items().append(big);
+    form.sourceView->items().append(dir.write("small.txt", QByteArray("fine\n").repeated(100000)));
     GrowBuffer::setAvailableMemory(noMemoryLeft);
     memoryProbes = 0;
-    form.PushButton2_Click();
+    form.startFiltering();
     QVERIFY2(memoryProbes < 100, qPrintable(QString::number(memoryProbes))); // not one per line
     const QStringList msgs = port.messages();
     QCOMPARE(msgs.size(), 2);
     QCOMPARE(msgs[0], QStringLiteral("Out of memory") + reportTail(128));
     QCOMPARE(msgs[1], Done);
-    const ListModel &res = form.ListView2->items();
+    const ListModel &res = form.resultView->items();
     QVERIFY(res.count() > 1 && res.count() < 101);
     QCOMPARE(res.text(res.count()), QStringLiteral("fine"));
 }
@@ -299,21 +299,21 @@ void FilteringRunTest::continuation()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.ListView2->items().append(QStringLiteral("old"));
+    form.resultView->items().append(QStringLiteral("old"));
     if (!emptySources) {
-        form.ListView1->items().append(dir.write("a.txt", "a1\r\na2\r\n"));
-        form.ListView1->items().append(dir.write("b.txt", "b1"));
+        form.sourceView->items().append(dir.write("a.txt", "a1\r\na2\r\n"));
+        form.sourceView->items().append(dir.write("b.txt", "b1"));
     }
     if (keepNot) {
-        form.Option2->setChecked(true);
-        form.Text2->setText(QStringLiteral("zzz"));
+        form.keepNotContaining->setChecked(true);
+        form.notContainingText->setText(QStringLiteral("zzz"));
     }
     const bool append = line == 128 || line == 134;
     if (append)
         FaultPoints::arm(FaultPoints::KeepLine, times);
     else
         FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton2_Click"), line), times);
-    form.PushButton2_Click();
+    form.startFiltering();
     QList<int> lines;
     QString last;
     for (const auto &s : port.shown) {

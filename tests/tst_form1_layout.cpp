@@ -133,13 +133,13 @@ private slots:
         // comes after every control of a lower tab position.
         if (w->focusPolicy() & Qt::TabFocus) {
             QStringList chain;
-            QWidget *at = form_->ListView1;
+            QWidget *at = form_->sourceView;
             do {
                 if ((at->focusPolicy() & Qt::TabFocus) && at->parentWidget()
-                    && (at->parentWidget() == form_.get() || at->parentWidget() == form_->Frame1))
+                    && (at->parentWidget() == form_.get() || at->parentWidget() == form_->filterOptions))
                     chain << at->objectName();
                 at = at->nextInFocusChain();
-            } while (at != form_->ListView1);
+            } while (at != form_->sourceView);
             const QStringList expected = {"ListView1", "PushButton1", "PushButton3", "PushButton2",
                                           "Option1", "Text1", "Option2", "Text2", "ListView2",
                                           "PushButton4", "PushButton5", "Check6", "PushButton6",
@@ -157,20 +157,20 @@ private slots:
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         for (int i = 0; i < 3; ++i)
-            form_->ListView1->items().append(QStringLiteral("entry %1").arg(i));
-        form_->ListView1->setFocus();
-        form_->ListView1->setCurrentIndex(form_->ListView1->model()->index(0, 0));
-        QTest::keyClick(form_->ListView1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->PushButton1);
-        form_->ListView2->setFocus();
-        QTest::keyClick(form_->ListView2, Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), form_->Text2);
+            form_->sourceView->items().append(QStringLiteral("entry %1").arg(i));
+        form_->sourceView->setFocus();
+        form_->sourceView->setCurrentIndex(form_->sourceView->model()->index(0, 0));
+        QTest::keyClick(form_->sourceView, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->addFilesButton);
+        form_->resultView->setFocus();
+        QTest::keyClick(form_->resultView, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), form_->notContainingText);
     }
 
     void looks()
     {
-        for (QWidget *w : std::initializer_list<QWidget *>{form_->Frame1, form_->Option1, form_->Option2,
-                                                           form_->Check6}) {
+        for (QWidget *w : std::initializer_list<QWidget *>{form_->filterOptions, form_->keepContaining, form_->keepNotContaining,
+                                                           form_->matchCaseBox}) {
             QVERIFY(w->autoFillBackground());
             QCOMPARE(w->palette().color(w->backgroundRole()), QColor(Qt::white));
         }
@@ -179,8 +179,8 @@ private slots:
             QCOMPARE(b->palette().color(QPalette::ButtonText), QApplication::palette().color(QPalette::ButtonText));
         }
         // Text boxes and lists keep the system's colours.
-        for (QWidget *w : std::initializer_list<QWidget *>{form_->Text1, form_->Text2, form_->ListView1,
-                                                           form_->ListView2}) {
+        for (QWidget *w : std::initializer_list<QWidget *>{form_->containingText, form_->notContainingText, form_->sourceView,
+                                                           form_->resultView}) {
             QCOMPARE(w->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
             QCOMPARE(w->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
         }
@@ -188,16 +188,16 @@ private slots:
 
     void initialStates()
     {
-        QVERIFY(form_->Option1->isChecked());
-        QVERIFY(!form_->Option2->isChecked());
-        QVERIFY(form_->Text1->text().isEmpty());
-        QVERIFY(form_->Text2->text().isEmpty());
-        QVERIFY(!form_->Check6->isChecked());
-        QCOMPARE(form_->ListView1->items().count(), 0);
-        QCOMPARE(form_->ListView2->items().count(), 0);
+        QVERIFY(form_->keepContaining->isChecked());
+        QVERIFY(!form_->keepNotContaining->isChecked());
+        QVERIFY(form_->containingText->text().isEmpty());
+        QVERIFY(form_->notContainingText->text().isEmpty());
+        QVERIFY(!form_->matchCaseBox->isChecked());
+        QCOMPARE(form_->sourceView->items().count(), 0);
+        QCOMPARE(form_->resultView->items().count(), 0);
         // One group: choosing the second option clears the first.
-        form_->Option2->click();
-        QVERIFY(!form_->Option1->isChecked());
+        form_->keepNotContaining->click();
+        QVERIFY(!form_->keepContaining->isChecked());
     }
 
     void onlyTheSourceListTakesDrops_data()
@@ -225,11 +225,11 @@ private slots:
     void buttonsRunTheirHandlers()
     {
         // "Start Filtering" with an empty source list says so.
-        QTest::mouseClick(form_->PushButton2, Qt::LeftButton);
+        QTest::mouseClick(form_->startButton, Qt::LeftButton);
         QCOMPARE(port_.messages(), QStringList{QStringLiteral("No files added.")});
         // "Add Text File(s)" opens the open-file dialog.
         port_.clear();
-        QTest::mouseClick(form_->PushButton1, Qt::LeftButton);
+        QTest::mouseClick(form_->addFilesButton, Qt::LeftButton);
         QCOMPARE(port_.shown.size(), 1);
         QCOMPARE(port_.shown.first().kind, QStringLiteral("open"));
         port_.clear();
@@ -283,9 +283,9 @@ private slots:
 
     void pointerAcrossTheWindow()
     {
-        moveOver(form_->ListView1->viewport(), QPoint(100, 60));
+        moveOver(form_->sourceView->viewport(), QPoint(100, 60));
         QCOMPARE(form_->mousePointer(), 0);
-        moveOver(form_->PushButton1, QPoint(30, 10));
+        moveOver(form_->addFilesButton, QPoint(30, 10));
         QCOMPARE(form_->mousePointer(), 99);
         // Without a hand picture, the hand shows the ordinary arrow.
         QVERIFY(!form_->hasMouseIcon());
@@ -297,14 +297,14 @@ private slots:
         QPixmap picture(32, 32);
         picture.fill(Qt::red);
         form_->setMouseIcon(QCursor(picture, 12, 1));
-        moveOver(form_->PushButton4, QPoint(30, 10));
+        moveOver(form_->saveButton, QPoint(30, 10));
         QCOMPARE(form_->cursor().shape(), Qt::BitmapCursor);
         QCOMPARE(form_->cursor().hotSpot(), QPoint(12, 1));
 
         // The busy pointer stays whatever the mouse crosses.
         form_->setMousePointer(Form1::PointerBusy);
-        moveOver(form_->PushButton20, QPoint(30, 10));
-        moveOver(form_->ListView2->viewport(), QPoint(100, 60));
+        moveOver(form_->removeNotContainingButton, QPoint(30, 10));
+        moveOver(form_->resultView->viewport(), QPoint(100, 60));
         QCOMPARE(form_->mousePointer(), 11);
         QCOMPARE(form_->cursor().shape(), Qt::WaitCursor);
     }

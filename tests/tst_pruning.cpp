@@ -242,13 +242,13 @@ void PruningTest::handlerPrunes()
 
     ScriptedDialogPort port;
     Form1 form(port);
-    ListModel &results = form.ListView2->items();
+    ListModel &results = form.resultView->items();
     QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
     fill(results, before);
-    form.Check6->setChecked(matchCase);
+    form.matchCaseBox->setChecked(matchCase);
     port.inputs << search;
 
-    containing ? form.PushButton19_Click() : form.PushButton20_Click();
+    containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
 
     QCOMPARE(entries(results), after);
     QCOMPARE(results.rowCount(), int(after.size()));
@@ -279,13 +279,13 @@ void PruningTest::cancelOrEmptyAnswerChangesNothing()
     ScriptedDialogPort port; // no scripted answer: Cancel, which answers ""
     Form1 form(port);
     const QStringList before = emptyList ? QStringList{} : QStringList{"one", "two"};
-    fill(form.ListView2->items(), before);
+    fill(form.resultView->items(), before);
     // The handler must not touch the pointer at all: a value it never sets stays.
     form.setMousePointer(Form1::PointerHand);
 
-    containing ? form.PushButton19_Click() : form.PushButton20_Click();
+    containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
 
-    QCOMPARE(entries(form.ListView2->items()), before);
+    QCOMPARE(entries(form.resultView->items()), before);
     QCOMPARE(form.mousePointer(), int(Form1::PointerHand));
     QCOMPARE(port.shown.size(), 1);
     QCOMPARE(port.shown[0].kind, QStringLiteral("input"));
@@ -307,7 +307,7 @@ void PruningTest::emptyListIsToldAfterTheAnswer()
     int pointerDuringMessage = -1;
     port.onMessage = [&](const QString &) { pointerDuringMessage = form.mousePointer(); };
 
-    containing ? form.PushButton19_Click() : form.PushButton20_Click();
+    containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
 
     QCOMPARE(port.shown.size(), 2);
     QCOMPARE(port.shown[0].kind, QStringLiteral("input"));
@@ -317,7 +317,7 @@ void PruningTest::emptyListIsToldAfterTheAnswer()
     QCOMPARE(port.shown[1].extra, QStringLiteral("Ok/None"));
     QCOMPARE(pointerDuringMessage, int(Form1::PointerBusy));
     QCOMPARE(form.mousePointer(), int(Form1::PointerDefault));
-    QCOMPARE(form.ListView2->items().count(), 0);
+    QCOMPARE(form.resultView->items().count(), 0);
 }
 
 void PruningTest::failingStepsContinueAsTheTableSays_data()
@@ -358,12 +358,12 @@ void PruningTest::failingStepsContinueAsTheTableSays()
         Form1 form(port);
         form.setMousePointer(Form1::PointerHand);
         if (!emptyList)
-            fill(form.ListView2->items(), {"a1", "b", "a2"});
+            fill(form.resultView->items(), {"a1", "b", "a2"});
         port.inputs << (containing ? QStringLiteral("A") : QStringLiteral("B"));
         FaultPoints::reset();
         FaultPoints::arm(FaultPoints::stepPoint(handler, line), 1);
 
-        containing ? form.PushButton19_Click() : form.PushButton20_Click();
+        containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
 
         QStringList expectedMessages = laterMessages;
         if (!expectedMessages.contains(QStringLiteral("report")))
@@ -371,7 +371,7 @@ void PruningTest::failingStepsContinueAsTheTableSays()
         expectedMessages.replaceInStrings(QRegularExpression(QStringLiteral("^report$")), reportFor(handler, line));
         QCOMPARE(port.messages(), expectedMessages);
         // "A" removed with the first handler and "B" kept with the second leave the same.
-        QCOMPARE(entries(form.ListView2->items()), after);
+        QCOMPARE(entries(form.resultView->items()), after);
         QCOMPARE(form.mousePointer(), pointer);
     }
 }
@@ -380,19 +380,19 @@ void PruningTest::clearListEmptiesOnlyTheResults()
 {
     ScriptedDialogPort port;
     Form1 form(port);
-    QAbstractItemModelTester tester(&form.ListView2->items(),
+    QAbstractItemModelTester tester(&form.resultView->items(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    fill(form.ListView1->items(), {"/tmp/a.txt", "/tmp/b.txt"});
-    fill(form.ListView2->items(), {"r1", "r2", "r3"});
+    fill(form.sourceView->items(), {"/tmp/a.txt", "/tmp/b.txt"});
+    fill(form.resultView->items(), {"r1", "r2", "r3"});
     form.setMousePointer(Form1::PointerHand);
 
-    form.PushButton5_Click();
-    QCOMPARE(form.ListView2->items().count(), 0);
-    QCOMPARE(form.ListView2->items().rowCount(), 0);
-    form.PushButton5_Click(); // on an empty list: no visible effect
+    form.clearResults();
+    QCOMPARE(form.resultView->items().count(), 0);
+    QCOMPARE(form.resultView->items().rowCount(), 0);
+    form.clearResults(); // on an empty list: no visible effect
 
-    QCOMPARE(form.ListView2->items().count(), 0);
-    QCOMPARE(entries(form.ListView1->items()), (QStringList{"/tmp/a.txt", "/tmp/b.txt"}));
+    QCOMPARE(form.resultView->items().count(), 0);
+    QCOMPARE(entries(form.sourceView->items()), (QStringList{"/tmp/a.txt", "/tmp/b.txt"}));
     QVERIFY(port.shown.isEmpty());
     QCOMPARE(form.mousePointer(), int(Form1::PointerHand));
 }

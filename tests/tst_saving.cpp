@@ -65,7 +65,7 @@ QString reportFor(int line, const QString &description = QStringLiteral("Injecte
 struct Saving {
     ScriptedDialogPort port;
     Form1 form{port};
-    ListModel &results = form.ListView2->items();
+    ListModel &results = form.resultView->items();
 };
 
 } // namespace
@@ -129,7 +129,7 @@ void SavingTest::savedBytes()
     const QString path = QDir(dir.path()).filePath(QStringLiteral("out.txt"));
     s.port.savePicks << path;
 
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     QCOMPARE(TempFiles::read(path), bytes);
     QCOMPARE(QFileInfo(path).size(), qint64(bytes.size()));
@@ -157,17 +157,17 @@ void SavingTest::wholeJobFromUtf16Source()
     }
     const QString source = dir.write(QStringLiteral("source.txt"), utf16);
     Saving s;
-    s.form.ListView1->items().append(source);
-    s.form.Option1->setChecked(true);
-    s.form.Text1->setText(QStringLiteral("a"));
-    s.form.PushButton2_Click();
+    s.form.sourceView->items().append(source);
+    s.form.keepContaining->setChecked(true);
+    s.form.containingText->setText(QStringLiteral("a"));
+    s.form.startFiltering();
     QCOMPARE(s.results.count(), 4);
 
     s.port.inputs << QStringLiteral("ONE");
-    s.form.PushButton19_Click();
+    s.form.removeResultsContaining();
     const QString target = QDir(dir.path()).filePath(QStringLiteral("job.txt"));
     s.port.savePicks << target;
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     QCOMPARE(TempFiles::read(target), QByteArray("beta two\r\ngamm?a\r\nZETA\r\n"));
     QCOMPARE(s.port.messages(), (QStringList{"Done.", "Done."}));
@@ -180,7 +180,7 @@ void SavingTest::nameWithoutExtensionStaysSo()
     fill(s.results, {"x"});
     const QString path = QDir(dir.path()).filePath(QStringLiteral("results"));
     s.port.savePicks << path;
-    s.form.PushButton4_Click();
+    s.form.saveResults();
     QCOMPARE(folderListing(dir.path()), QStringList{"results"});
     QCOMPARE(TempFiles::read(path), QByteArray("x\r\n"));
 }
@@ -191,7 +191,7 @@ void SavingTest::cancelWritesNothing()
     Saving s;
     fill(s.results, {"x"});
     s.form.setMousePointer(Form1::PointerHand); // a value the handler never sets
-    s.form.PushButton4_Click();                 // no pick: the dialog is cancelled
+    s.form.saveResults();                 // no pick: the dialog is cancelled
     QCOMPARE(s.port.shown.size(), 1);
     QCOMPARE(s.port.shown[0].kind, QStringLiteral("save"));
     QCOMPARE(s.form.mousePointer(), int(Form1::PointerHand));
@@ -222,7 +222,7 @@ void SavingTest::overwriteQuestion()
     s.port.savePicks << path;
     s.port.answers << (yes ? DialogPort::Answer::Yes : DialogPort::Answer::No);
 
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     QCOMPARE(TempFiles::read(path), after);
     QCOMPARE(folderListing(dir.path()), QStringList{"existing.txt"});
@@ -255,7 +255,7 @@ void SavingTest::doneShowsWhileBusy()
             fileAtDone = TempFiles::read(path); // written and closed before "Done."
         }
     };
-    s.form.PushButton4_Click();
+    s.form.saveResults();
     QCOMPARE(pointerAtDone, int(Form1::PointerBusy));
     QCOMPARE(fileAtDone, QByteArray("a\r\nb\r\n"));
     QCOMPARE(s.form.mousePointer(), int(Form1::PointerDefault));
@@ -285,7 +285,7 @@ void SavingTest::targetThatCannotBeOpened()
     s.port.savePicks << path;
     s.port.answers << DialogPort::Answer::Yes;
 
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     const QStringList messages = s.port.messages();
     QCOMPARE(messages.size(), asked ? 2 : 1);
@@ -326,7 +326,7 @@ void SavingTest::failingWriteKeepsOldFile()
     else
         FaultPoints::arm(FaultPoints::WriteBlock, 1, 1);
 
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     QCOMPARE(s.port.messages(),
              (QStringList{QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"),
@@ -357,7 +357,7 @@ void SavingTest::fullFileSystemKeepsOldFile()
     s.port.savePicks << path;
     s.port.answers << DialogPort::Answer::Yes;
 
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     // The overwrite question, then one report that names the cause.
     QCOMPARE(s.port.messages(),
@@ -413,7 +413,7 @@ void SavingTest::failingStepsContinueAsTheTableSays()
     s.port.answers << DialogPort::Answer::Yes;
     FaultPoints::arm(FaultPoints::stepPoint(Handler, line), 1);
 
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     messages.replaceInStrings(QRegularExpression(QStringLiteral("^report$")), reportFor(line));
     messages.replaceInStrings(QRegularExpression(QStringLiteral("^ask$")),
@@ -452,9 +452,9 @@ void SavingTest::listChangedDuringSave()
     bool changed = false;
     QTimer::singleShot(0, &s.form, [&] {
         if (change == QLatin1String("clear")) {
-            s.form.PushButton5_Click();
+            s.form.clearResults();
         } else if (change == QLatin1String("prune")) {
-            s.form.PushButton19_Click();
+            s.form.removeResultsContaining();
         } else if (change == QLatin1String("removeAt")) {
             s.results.removeAt(2);
         } else {
@@ -469,7 +469,7 @@ void SavingTest::listChangedDuringSave()
             changedBeforeDone = changed;
     };
 
-    s.form.PushButton4_Click();
+    s.form.saveResults();
 
     QVERIFY(changedBeforeDone);
     QCOMPARE(TempFiles::read(path), QByteArray("a1\r\nb2\r\na3\r\n"));

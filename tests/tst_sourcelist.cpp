@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -40,7 +41,7 @@ QStringList under(const QString &root, const QStringList &relative)
 // when the list took the drop.
 bool dropOn(Form1 &form, QMimeData *data)
 {
-    QWidget *target = form.ListView1->viewport();
+    QWidget *target = form.sourceView->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -70,7 +71,7 @@ class SourceListTest : public QObject {
     std::unique_ptr<Form1> form_;
     std::unique_ptr<TempFiles> tree_;
 
-    QStringList sources() const { return entries(form_->ListView1->items()); }
+    QStringList sources() const { return entries(form_->sourceView->items()); }
 
     // A folder tree that shows every rule of the walk.
     QString makeTree()
@@ -86,7 +87,7 @@ class SourceListTest : public QObject {
     {
         port_.inputs.enqueue(extension);
         port_.folderPicks.enqueue(folder);
-        form_->PushButton3_Click();
+        form_->addFolderTree();
     }
 
 private slots:
@@ -110,7 +111,7 @@ private slots:
     {
         QFETCH(QString, extension);
         QFETCH(QStringList, kinds);
-        form_->ListView1->items().append(QStringLiteral("/kept.txt"));
+        form_->sourceView->items().append(QStringLiteral("/kept.txt"));
         addFolder(extension, QString());
         QStringList shown;
         for (const auto &s : std::as_const(port_.shown))
@@ -144,7 +145,7 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(QStringList, expected);
         const QString root = makeTree();
-        form_->ListView1->items().append(QStringLiteral("/first.txt"));
+        form_->sourceView->items().append(QStringLiteral("/first.txt"));
         addFolder(extension, root);
         QCOMPARE(sources(), QStringList{"/first.txt"} + under(root, expected));
         QVERIFY(port_.messages().isEmpty());
@@ -163,7 +164,7 @@ private slots:
         tree_->write(QStringLiteral("r/s/b.txt"), "x\n");
         addFolder(QStringLiteral("txt"), root + QLatin1Char('/'));
         QCOMPARE(sources(), under(root, {"a.txt", "s/b.txt"}));
-        form_->PushButton6_Click();
+        form_->clearSources();
         std::unique_ptr<QMimeData> drag(fileDrag({root + QLatin1Char('/')}));
         QVERIFY(dropOn(*form_, drag.get()));
         QTRY_COMPARE(sources(), under(root, {"/a.txt", "/s/b.txt"}));
@@ -200,13 +201,13 @@ private slots:
     {
         const QString root = makeTree();
         const QString other = tree_->write(QStringLiteral("other.log"), "x\n");
-        form_->ListView1->items().append(QStringLiteral("/before.txt"));
+        form_->sourceView->items().append(QStringLiteral("/before.txt"));
         std::unique_ptr<QMimeData> drag(fileDrag({other, root + QStringLiteral("/s")}));
         QMetaObject::invokeMethod(
             form_.get(),
             [&] {
-                form_->PushButton6_Click();
-                form_->ListView1_OLEDragDrop(drag.get());
+                form_->clearSources();
+                form_->dropOnSources(drag.get());
             },
             Qt::QueuedConnection);
         addFolder(QStringLiteral("doc"), root);
@@ -223,6 +224,36 @@ private slots:
         QVERIFY(port_.messages().first().contains(QStringLiteral("PushButton3_Click at line 126")));
         addFolder(QStringLiteral("doc"), root);
         QCOMPARE(sources(), under(root, {"b.doc"}));
+    }
+
+    // The two steps numbered 128 fail alone: after a name, the walk's next
+    // folder comes; at the folder's end, nothing more comes in.
+    void stepsSharingANumberFailAlone_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("next name") << "next name";
+        QTest::newRow("add the folder's files") << "add the folder's files";
+    }
+
+    void stepsSharingANumberFailAlone()
+    {
+        QFETCH(QString, part);
+        const QString root = makeTree();
+        addFolder(QStringLiteral("txt"), root);
+        const QStringList all = sources();
+        form_->clearSources();
+        FaultPoints::arm(QStringLiteral("PushButton3_Click:128/") + part, 1);
+        addFolder(QStringLiteral("txt"), root);
+        QStringList want;
+        if (part == QLatin1String("next name")) {
+            want << all.first(); // the root's first file, then the other folders' files
+            for (const QString &path : all)
+                if (QFileInfo(path).path() != root)
+                    want << path;
+        }
+        QCOMPARE(sources(), want);
+        QCOMPARE(port_.messages().size(), 1);
+        QVERIFY(port_.messages().first().contains(QStringLiteral("PushButton3_Click at line 128")));
     }
 
     void drops_data()
@@ -246,7 +277,7 @@ private slots:
         QFETCH(QStringList, dropped);
         QFETCH(QStringList, expected);
         const QString root = makeTree();
-        form_->ListView1->items().append(QStringLiteral("/first.txt"));
+        form_->sourceView->items().append(QStringLiteral("/first.txt"));
         std::unique_ptr<QMimeData> drag(fileDrag(under(root, dropped)));
         QVERIFY(dropOn(*form_, drag.get()));
         QTRY_COMPARE(sources(), QStringList{"/first.txt"} + under(root, expected));
@@ -271,7 +302,7 @@ private slots:
     void addressesThatNameNoFileAreLeftOutAndTold()
     {
         const QString root = makeTree();
-        form_->ListView1->items().append(QStringLiteral("/first.txt"));
+        form_->sourceView->items().append(QStringLiteral("/first.txt"));
         const QByteArray enc = QUrl::fromLocalFile(root).toEncoded();
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"),
@@ -304,7 +335,7 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             list += "file:///nowhere/" + QByteArray::number(i) + ".txt\r\n";
         data.setData(QStringLiteral("text/uri-list"), list);
-        QWidget *target = form_->ListView1->viewport();
+        QWidget *target = form_->sourceView->viewport();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
@@ -319,33 +350,33 @@ private slots:
 
     void doubleClickRemovesTheSelectedEntry()
     {
-        ListModel &list = form_->ListView1->items();
+        ListModel &list = form_->sourceView->items();
         for (const char *e : {"/1", "/2", "/3"})
             list.append(QLatin1String(e));
-        form_->ListView1_DblClick(); // nothing selected
+        form_->removeSelectedSource(); // nothing selected
         QCOMPARE(sources(), QStringList({"/1", "/2", "/3"}));
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        const QRect row = form_->ListView1->visualRect(list.index(1));
-        QTest::mouseClick(form_->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        QTest::mouseDClick(form_->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        const QRect row = form_->sourceView->visualRect(list.index(1));
+        QTest::mouseClick(form_->sourceView->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(form_->sourceView->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QCOMPARE(sources(), QStringList({"/1", "/3"}));
         // The keyboard's way: Delete on the selected row does the same.
-        form_->ListView1->setFocus();
-        QTest::keyClick(form_->ListView1, Qt::Key_Down);
-        QTest::keyClick(form_->ListView1, Qt::Key_Delete);
+        form_->sourceView->setFocus();
+        QTest::keyClick(form_->sourceView, Qt::Key_Down);
+        QTest::keyClick(form_->sourceView, Qt::Key_Delete);
         QCOMPARE(sources(), QStringList({"/1"}));
-        QTest::keyClick(form_->ListView2, Qt::Key_Delete); // the result list keeps its rows
+        QTest::keyClick(form_->resultView, Qt::Key_Delete); // the result list keeps its rows
     }
 
     void clearListEmptiesOnlyTheSources()
     {
-        form_->PushButton6_Click(); // empty: nothing to say
-        form_->ListView1->items().append(QStringLiteral("/a"));
-        form_->ListView2->items().append(QStringLiteral("result"));
-        form_->PushButton6_Click();
+        form_->clearSources(); // empty: nothing to say
+        form_->sourceView->items().append(QStringLiteral("/a"));
+        form_->resultView->items().append(QStringLiteral("result"));
+        form_->clearSources();
         QCOMPARE(sources(), QStringList());
-        QCOMPARE(entries(form_->ListView2->items()), QStringList{"result"});
+        QCOMPARE(entries(form_->resultView->items()), QStringList{"result"});
         QVERIFY(port_.shown.isEmpty());
     }
 
@@ -377,8 +408,8 @@ private slots:
             FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton8_Click"), 106), 1);
         else
             port_.answers.enqueue(answer ? DialogPort::Answer::Yes : DialogPort::Answer::No);
-        form_->ListView1->items().append(QStringLiteral("/first.txt"));
-        form_->PushButton8_Click();
+        form_->sourceView->items().append(QStringLiteral("/first.txt"));
+        form_->loadSamples();
         const QStringList added = folderThere ? under(samples, {".hidden", "~a.txt", "b.log"}) : QStringList();
         QCOMPARE(sources(), QStringList{"/first.txt"} + added);
         const QString question = QStringLiteral(
@@ -399,7 +430,7 @@ private slots:
     {
         SetProgramFolder(QString());
         port_.answers.enqueue(DialogPort::Answer::No);
-        form_->PushButton8_Click();
+        form_->loadSamples();
         const QString folder = ProgramFolder() + QStringLiteral("/Samples");
         QCOMPARE(sources(), under(folder, {"access.log", "app.log", "contacts-1252.txt", "notes-crlf.txt", "orders.csv",
                                            "windows-utf16.txt"}));

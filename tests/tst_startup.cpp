@@ -99,11 +99,11 @@ private slots:
     {
         ScriptedDialogPort port;
         Form1 form(port);
-        form.Form_Load();
+        form.startUp();
 
         QCOMPARE(form.windowTitle(), QStringLiteral("Norvale"));
         QCOMPARE(background(&form), QColor(Qt::white)); // no skin
-        QCOMPARE(background(form.Frame1), QColor(Qt::white));
+        QCOMPARE(background(form.filterOptions), QColor(Qt::white));
         QVERIFY(form.styleSheet().isEmpty());
         QVERIFY(form.windowIcon().availableSizes().isEmpty());
         QVERIFY(!form.hasMouseIcon());
@@ -116,12 +116,12 @@ private slots:
         QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
 
-        for (ListView *list : {form.ListView1, form.ListView2}) {
+        for (ListView *list : {form.sourceView, form.resultView}) {
             QCOMPARE(list->model()->columnCount(), 1);
             QCOMPARE(list->columnWidth(0), 7000 / 15);
         }
-        QCOMPARE(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
-        QCOMPARE(form.ListView2->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Result(s)"));
+        QCOMPARE(form.sourceView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
+        QCOMPARE(form.resultView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Result(s)"));
     }
 
     void skinFile_data()
@@ -147,17 +147,17 @@ private slots:
 
         ScriptedDialogPort port;
         Form1 form(port);
-        const QColor text1Base = form.Text1->palette().color(QPalette::Base);
+        const QColor text1Base = form.containingText->palette().color(QPalette::Base);
         LoadSkin(form);
 
         const QColor face = QApplication::palette().color(QPalette::Button);
         const QColor expected = skinned ? face : QColor(Qt::white);
-        for (QWidget *w : std::initializer_list<QWidget *>{&form, form.Frame1, form.Option1, form.Option2,
-                                                           form.Check6})
+        for (QWidget *w : std::initializer_list<QWidget *>{&form, form.filterOptions, form.keepContaining, form.keepNotContaining,
+                                                           form.matchCaseBox})
             QCOMPARE(background(w), expected);
         // Buttons, text boxes and lists keep their colours.
-        QCOMPARE(form.PushButton1->palette().color(QPalette::Button), QColor(Qt::white));
-        QCOMPARE(form.Text1->palette().color(QPalette::Base), text1Base);
+        QCOMPARE(form.addFilesButton->palette().color(QPalette::Button), QColor(Qt::white));
+        QCOMPARE(form.containingText->palette().color(QPalette::Base), text1Base);
         QCOMPARE(form.styleSheet(), kind == QLatin1String("file") ? QString::fromUtf8(sheet) : QString());
     }
 
@@ -181,7 +181,7 @@ private slots:
 
         ScriptedDialogPort port;
         Form1 form(port);
-        form.Form_Load();
+        form.startUp();
         QCOMPARE(form.hasMouseIcon(), loaded);
         QCOMPARE(form.mousePointer(), 0); // only the picture is set
         form.hoverPointer();
@@ -202,9 +202,9 @@ private slots:
         WriteSetting(QStringLiteral("ShowAgain"), QStringLiteral("1"));
         ScriptedDialogPort port;
         Form1 form(port);
-        form.Form_Load();
+        form.startUp();
         QVERIFY(!form.styleSheet().isEmpty());
-        QCOMPARE(background(form.Frame1), QApplication::palette().color(QPalette::Button));
+        QCOMPARE(background(form.filterOptions), QApplication::palette().color(QPalette::Button));
         const QList<QSize> sizes = form.windowIcon().availableSizes();
         for (int side : {32, 48, 128, 256})
             QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
@@ -234,13 +234,13 @@ private slots:
             QVERIFY(form.splashWindow() && form.splashWindow()->isVisible());
             QVERIFY(!form.isVisible());
             QCOMPARE(form.windowTitle(), QStringLiteral("Norvale"));
-            QVERIFY(form.ListView1->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+            QVERIFY(form.sourceView->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
         });
-        form.Form_Load();
+        form.startUp();
         QVERIFY(seen);
         QVERIFY(form.splashWindow()->wasShown());
         QVERIFY(!form.splashWindow()->isVisible());
-        QCOMPARE(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
+        QCOMPARE(form.sourceView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
     }
 
     void homePageOnADrawOfSeven_data()
@@ -264,7 +264,7 @@ private slots:
         SetHomePageDraw([draw] { return draw; });
         ScriptedDialogPort port;
         Form1 form(port);
-        form.Form_Load();
+        form.startUp();
         QCOMPARE(port.shown.size(), opened ? 1 : 0);
         if (opened) {
             QCOMPARE(port.shown.first().kind, QStringLiteral("web"));
@@ -276,10 +276,10 @@ private slots:
     {
         ScriptedDialogPort port;
         Form1 form(port);
-        form.Form_Load();
+        form.startUp();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.ListView2->items().append(QStringLiteral("a result"));
+        form.resultView->items().append(QStringLiteral("a result"));
         form.close();
         QCOMPARE(endings_, 1);
         QVERIFY(port.shown.isEmpty()); // no question
@@ -289,7 +289,7 @@ private slots:
     {
         ScriptedDialogPort port;
         Form1 form(port);
-        form.Form_Load();
+        form.startUp();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         int endingsDuringTheBox = -1;
@@ -297,7 +297,7 @@ private slots:
             form.close();
             endingsDuringTheBox = endings_;
         };
-        QTest::mouseClick(form.PushButton2, Qt::LeftButton); // "No files added."
+        QTest::mouseClick(form.startButton, Qt::LeftButton); // "No files added."
         QCOMPARE(endingsDuringTheBox, 1);
     }
 };

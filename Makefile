@@ -1,9 +1,19 @@
 # Set-up, build, run, test and bench Norvale on Debian 12.
 BUILD    ?= build
 JOBS     ?= 2
-PACKAGES := cmake g++ make qt6-base-dev xvfb xauth xdotool imagemagick fonts-liberation2 python3 python3-gi gir1.2-gtk-3.0 \
+# What building and running need: the compiler and Qt, and a font of
+# Arial's metrics for the window's captions.
+BUILD_PACKAGES := cmake g++ make qt6-base-dev fonts-liberation2
+# What the tests (and `make screenshots`) add: a virtual display, input and
+# window tools, the accessibility bus with its Python bindings, a GTK drag
+# source, the desktop files' validators, and the packaging tools for the
+# install and package tests.
+TEST_PACKAGES := xvfb xauth xdotool imagemagick python3 python3-gi gir1.2-gtk-3.0 \
   openbox x11-utils dbus-daemon at-spi2-core gir1.2-atspi-2.0 \
   desktop-file-utils appstream dpkg-dev file
+# What `make package` adds: dpkg-buildflags and dpkg-shlibdeps, and `file`,
+# with which CPack tells the programs among the packaged files.
+PACKAGE_PACKAGES := dpkg-dev file
 BENCH_PACKAGES := ripgrep grep bc
 BENCH_SIZE_MB ?= 1024
 FUZZ_PACKAGES := clang libclang-rt-14-dev
@@ -13,7 +23,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitize test-threads fuzz bench bench-quick screenshots package clean
+.PHONY: all deps test-deps package-deps build run test test-sanitize test-threads fuzz bench bench-quick screenshots package clean
 
 all: build
 
@@ -33,7 +43,12 @@ define install_missing
 endef
 
 deps:
-	$(call install_missing,$(PACKAGES))
+	$(call install_missing,$(BUILD_PACKAGES))
+# One check of both sets, so that a user without root is told all at once.
+test-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+package-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(PACKAGE_PACKAGES))
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_WERROR=$(if $(CI),ON,OFF) >/dev/null
@@ -46,11 +61,11 @@ run: build
 	fi
 	$(BUILD)/bin/norvale
 
-test: build
+test: test-deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
+test-sanitize: test-deps
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitize -j$(JOBS) -- --no-print-directory
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
@@ -80,7 +95,7 @@ fuzz: deps
 # The program is built with Debian's hardening flags (fortified libc calls,
 # read-only relocations), as dpkg-buildflags gives them.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-package: deps
+package: package-deps
 	@rm -rf -- $(BUILD)-package
 	@cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_WERROR=$(if $(CI),ON,OFF) \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
@@ -101,7 +116,7 @@ bench-quick: build
 	  bash bench/run_bench.sh $(BUILD) 256
 
 # The README's pictures, of the real window under a virtual display with openbox.
-screenshots: build
+screenshots: test-deps build
 	bash tools/screenshots.sh $(BUILD)/bin/norvale docs/screenshots
 
 clean:

@@ -1,23 +1,43 @@
 #include "shell/WorkFeedback.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QWidget>
 
-WorkFeedback::WorkFeedback(QWidget *window, QString title, Input input)
-    : window_(window), title_(std::move(title)), input_(input)
+namespace {
+std::function<qint64()> &clockOverride()
 {
-    started_.start();
+    static std::function<qint64()> clock;
+    return clock;
+}
+}
+
+void WorkFeedback::setClock(std::function<qint64()> clock) { clockOverride() = std::move(clock); }
+
+qint64 WorkFeedback::now()
+{
+    if (const auto &clock = clockOverride())
+        return clock();
+    QElapsedTimer steady;
+    steady.start();
+    return steady.msecsSinceReference();
+}
+
+WorkFeedback::WorkFeedback(QWidget *window, QString title, Input input)
+    : window_(window), title_(std::move(title)), input_(input), startedMs_(now())
+{
 }
 
 WorkFeedback::~WorkFeedback() = default;
 
 void WorkFeedback::tick(double fraction, const QString &label, const std::function<void()> &beforePaint)
 {
-    if (lastPump_.isValid() && lastPump_.elapsed() < IntervalMs)
+    const qint64 at = now();
+    if (lastPumpMs_ && at - *lastPumpMs_ < IntervalMs)
         return;
-    lastPump_.start();
-    if (!dialog_ && started_.elapsed() >= ShowAfterMs) {
+    lastPumpMs_ = at;
+    if (!dialog_ && at - startedMs_ >= ShowAfterMs) {
         dialog_ = std::make_unique<QProgressDialog>(window_);
         dialog_->setWindowTitle(title_);
         dialog_->setCancelButton(nullptr);

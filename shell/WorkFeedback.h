@@ -1,9 +1,10 @@
 #pragma once
-#include <QElapsedTimer>
+#include <QtGlobal>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProgressDialog;
 class QWidget;
@@ -32,10 +33,18 @@ public:
     // How long work runs before the progress window shows, in milliseconds.
     static constexpr qint64 ShowAfterMs = 1000;
 
+    // The clock both times are measured on: milliseconds from any fixed
+    // point, never going back. Unset (or set empty), the system's steady
+    // clock; a test sets one it moves on itself.
+    static void setClock(std::function<qint64()> clock);
+
 private:
+    static qint64 now();
+
     QWidget *window_;
     QString title_;
     Input input_;
-    QElapsedTimer started_, lastPump_;
+    qint64 startedMs_;
+    std::optional<qint64> lastPumpMs_; // none before the first pump
     std::unique_ptr<QProgressDialog> dialog_;
 };

@@ -5,6 +5,14 @@
   e2e_a11y.py focus          the focused control: "role|name"
   e2e_a11y.py nameless       every control without an accessible name
   e2e_a11y.py rows NAME      the rows of the list named NAME, one a line
+  e2e_a11y.py centres VAR=ROLE|NAME[|LIST]...
+                             for each control of that role and accessible
+                             name, a line `VAR=(X Y)`: its centre in pixels
+                             of its window's client area, for bash to read;
+                             with LIST, of the controls so named the nearest
+                             below the list named LIST (two lists have a
+                             "Clear List" each). Fails while a control is
+                             missing or not yet laid out.
 """
 import sys
 
@@ -37,6 +45,53 @@ def controls(node, depth=0):
             yield from controls(child, depth + 1)
 
 
+def centre(control, found):
+    """The centre of the control named `control` (ROLE|NAME[|LIST]), from
+    `found`, which maps role|name to the extents of every control so named."""
+    role, name, *below = control.split("|")
+    candidates = found.get(f"{role}|{name}", [])
+    if below:
+        lists = found.get(f"table|{below[0]}", [])
+        if len(lists) != 1:
+            return None
+        bottom = lists[0].y + lists[0].height
+        candidates = sorted((e for e in candidates if e.y >= bottom), key=lambda e: e.y)[:1]
+    if len(candidates) != 1 or candidates[0].width <= 0 or candidates[0].height <= 0:
+        return None
+    e = candidates[0]
+    return e.x + e.width // 2, e.y + e.height // 2
+
+
+def centres(app, assignments):
+    wanted_controls = [a.split("=", 1) for a in assignments]
+    wanted = set()
+    for _, control in wanted_controls:
+        role, name, *below = control.split("|")
+        wanted.add(f"{role}|{name}")
+        wanted.update(f"table|{b}" for b in below)
+    found = {}
+    # Qt gives no extents relative to the window (it answers in the screen's
+    # for those too): each control's are taken from its window's.
+    for i in range(app.get_child_count()):
+        window = app.get_child_at_index(i)
+        if window is None:
+            continue
+        origin = window.get_extents(Atspi.CoordType.SCREEN)
+        for c in controls(window):
+            key = f"{c.get_role_name()}|{c.get_name()}"
+            if key in wanted:
+                e = c.get_extents(Atspi.CoordType.SCREEN)
+                e.x, e.y = e.x - origin.x, e.y - origin.y
+                found.setdefault(key, []).append(e)
+    lines = []
+    for var, control in wanted_controls:
+        point = centre(control, found)
+        if point is None:
+            sys.exit(f"no single control {control} on the screen")
+        lines.append(f"{var}=({point[0]} {point[1]})")
+    print("\n".join(lines))
+
+
 def main():
     what = sys.argv[1]
     app = application()
@@ -60,6 +115,8 @@ def main():
                     print(Atspi.Table.get_accessible_at(c, r, 0).get_name())
                 return
         sys.exit(f"no list named {sys.argv[2]}")
+    elif what == "centres":
+        centres(app, sys.argv[2:])
 
 
 main()

@@ -91,8 +91,6 @@ printf 'skip needle\n' > "$tree/~skip.txt"
 printf 'hay\nb needle\n' > "$tree/sub/b ü.txt"
 printf 'text needle\n' > "$data/as text.txt"
 
-LIST=(8 8 520 121)  # ListView1: 120, 120, 7800 x 1815 twips
-
 log_has() { grep -qxF -- "$2" "$1" 2>/dev/null; }
 log_has_line() { grep -q -- "$2" "$1" 2>/dev/null; }
 
@@ -139,7 +137,7 @@ drag_onto_list() {
 
     # Straight into the list, then small moves there (each one an XDND
     # position to answer) until the program's answer has come back.
-    local tx=$((MAIN_X + LIST[0] + LIST[2] / 2)) ty=$((MAIN_Y + LIST[1] + LIST[3] / 2))
+    local tx=$((MAIN_X + SOURCE_LIST[0])) ty=$((MAIN_Y + SOURCE_LIST[1]))
     xdotool mousemove "$tx" "$ty"
     i=0
     until log_has "$log" "target $answer $main"; do
@@ -162,6 +160,7 @@ step "the main window"
 "$program" & pid=$!
 wait_until 20 find_window Norvale is "$MAIN_SIZE" || fail "no 536x588 window titled Norvale"
 main=$found
+find_controls
 geometry_of "$main"
 MAIN_X=$X MAIN_Y=$Y
 # The drag source stands beside the main window.

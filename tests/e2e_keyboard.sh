@@ -19,28 +19,21 @@ program=$(readlink -f "${1:?usage: e2e_keyboard.sh path-to-norvale}")
 here=$(dirname "$(readlink -f "$0")")
 # shellcheck source=tests/support/e2e_common.sh
 source "$here/support/e2e_common.sh"
-for tool in openbox dbus-run-session /usr/libexec/at-spi-bus-launcher; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (make test installs it)" >&2; exit 1; }
-done
+command -v openbox >/dev/null || { echo "FAIL: openbox is missing (make test installs it)" >&2; exit 1; }
 run_in_own_display "$0" "$program"
-# A session bus of its own, which the accessibility bus needs.
-if [ -z "${NORVALE_E2E_BUS:-}" ]; then
-    NORVALE_E2E_BUS=1 exec dbus-run-session -- bash "$0" "$program" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
 
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
 
 work=$(mktemp -d -t norvale-keys.XXXXXX)
-pid="" wm="" bus=""
+pid="" wm=""
 cleanup() {
     stop_program
-    for h in "$wm" "$bus"; do [ -z "$h" ] || kill "$h" 2>/dev/null || true; done
+    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { fail_with_transcript "$@"; }
-a11y() { /usr/bin/python3 "$here/e2e_a11y.py" "$@"; }
 focus_is() { [ "$(a11y focus)" = "$1" ]; }
 key() { xdotool key --clearmodifiers "$@"; }
 # Presses Tab (or the keys given after the control) and waits for the
@@ -62,7 +55,6 @@ printf 'apple pie\nbanana\n' > "$work/data/alpha.txt"
 printf 'cherry\napple juice\n' > "$work/data/beta.txt"
 
 start_window_manager
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & bus=$!
 
 "$program" & pid=$!
 wait_until 15 find_window Norvale is "$MAIN_SIZE" || fail "no 536x588 window titled Norvale"

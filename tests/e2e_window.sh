@@ -64,6 +64,7 @@ step "the main window"
 wait_until 15 find_window Norvale is "$MAIN_SIZE" || fail "no 536x588 window titled Norvale"
 main=$found
 gone "$splash" || fail "the splash is still shown with the main window"
+find_controls
 
 step "Start Filtering with no files"
 click_at "$main" "${START[@]}"

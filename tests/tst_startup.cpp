@@ -72,6 +72,7 @@ private slots:
     {
         start_.reset();
         SetHomePageDraw({});
+        WorkFeedback::setClock({});
     }
 
     // Long work's progress window comes up over the middle of its window,
@@ -82,8 +83,10 @@ private slots:
         window.setGeometry(140, 90, 536, 588);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        qint64 nowMs = 0;
+        WorkFeedback::setClock([&nowMs] { return nowMs; });
         WorkFeedback feedback(&window, QStringLiteral("Norvale"), WorkFeedback::Input::Held);
-        QTest::qSleep(int(WorkFeedback::ShowAfterMs) + 20);
+        nowMs += WorkFeedback::ShowAfterMs;
         const QString label = QStringLiteral("Filtering server-2026-10.log (3 of 4)");
         feedback.tick(0.5, label);
         const auto dialogs = window.findChildren<QProgressDialog *>();

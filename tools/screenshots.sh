@@ -59,8 +59,11 @@ shoot() {
     import -window root -crop "${FW}x$FH+$FX+$FY" +repage -strip "$out/$2"
     echo "$out/$2"
 }
-# "Add All Text File(s) In Folder": the extension, then the folder.
+# "Add All Text File(s) In Folder": the extension, then the folder; returns
+# once the source list holds `count` entries. (The walk lets clicks through
+# while it runs: one at once could come before the walk has added a file.)
 walk_folder() {
+    local count=$3
     click_at "$main" "${ADD_FOLDER[@]}"
     wait_until 10 find_window Norvale not "$MAIN_SIZE" || fail "no prompt for the extension"
     xdotool windowfocus --sync "$found"
@@ -68,6 +71,9 @@ walk_folder() {
     xdotool type --delay 15 "$1"
     xdotool key --clearmodifiers Return
     answer_dialog "Please select folder:" "$2"
+    # shellcheck disable=SC2317 # called through wait_until
+    listed() { [ "$(a11y rows "Text File(s)" | wc -l)" -eq "$count" ]; }
+    wait_until 30 listed || fail "the walk over $2 did not list $count files"
 }
 step "the splash"
 "$program" & pid=$!
@@ -78,8 +84,9 @@ shoot "$found" splash.png
 step "a folder walk over the samples"
 wait_until 15 find_window Norvale is "$MAIN_SIZE" || fail "no main window"
 main=$found
+find_controls
 sleep 2.5 # centred again once its frame is known
-walk_folder "*" "$samples"
+walk_folder "*" "$samples" "$(find "$samples" -type f | wc -l)"
 
 step "a run keeping \"error\""
 click_at "$main" "${TEXT1[@]}"
@@ -98,7 +105,7 @@ yes "$(cat "$samples/app.log")" | head -c 1G > "$logs/server-2026-01.log" || tru
 # seconds) to photograph its progress window.
 for month in 02 03 04 05 06 07 08 09 10 11 12; do ln "$logs/server-2026-01.log" "$logs/server-2026-$month.log"; done
 click_at "$main" "${CLEAR_SOURCES[@]}"
-walk_folder "log" "$logs"
+walk_folder "log" "$logs" 12
 : > "$NORVALE_DIALOG_TRANSCRIPT"
 click_at "$main" "${START[@]}"
 progress_shows() {

@@ -1,33 +1,73 @@
 # shellcheck shell=bash
-# What the end-to-end tests share: their own virtual display, and routines
-# that find, wait for and answer the program's windows with xdotool.
+# What the end-to-end tests share: their own virtual display and
+# accessibility bus, and routines that find, wait for and answer the
+# program's windows and controls, pressing them with xdotool.
 # Sourced by tests/e2e_*.sh and tools/screenshots.sh; expects `fail`.
 
-# The main window's size, and the centres of its controls in pixels of its
-# client area (twips / 15, at 96 dpi).
+# The main window's size in pixels (8040 x 8820 twips at 96 dpi).
 MAIN_SIZE=536x588
-ADD_FILES=(136 147)         # PushButton1: 120, 2010, 3840 x 405
-ADD_FOLDER=(400 147)        # PushButton3: 4080, 2010, 3840 x 405
-CLEAR_SOURCES=(136 181)     # PushButton6: 120, 2520, 3840 x 405
-LOAD_SAMPLES=(400 181)      # PushButton8: 4080, 2520, 3840 x 405
-TEXT1=(200 252)             # Text1 in Frame1: 480 + 120, 600 + 3000, 6690 x 375
-START=(268 371)             # PushButton2: 120, 5370, 7800 x 405
-SAVE=(136 533)              # PushButton4: 120, 7800, 3840 x 405
-REMOVE_CONTAINING=(136 567) # PushButton19: 120, 8310, 3855 x 405
+# The controls of the main window that the tests press, found by their role
+# and accessible name (find_controls): for each, an array of that name is
+# set to the control's centre in pixels of the window's client area. Two
+# buttons are called "Clear List": the one below each list is named with it.
+MAIN_CONTROLS=(
+    "ADD_FILES=push button|Add Text File(s)"
+    "ADD_FOLDER=push button|Add All Text File(s) In Folder"
+    "CLEAR_SOURCES=push button|Clear List|Text File(s)"
+    "LOAD_SAMPLES=push button|Load Sample/Example Files"
+    "TEXT1=text|Put lines containing this character or characters in results:"
+    "START=push button|Start Filtering"
+    "SAVE=push button|Save Results As New Text File"
+    "REMOVE_CONTAINING=push button|Remove Results Containing X"
+    "SOURCE_LIST=table|Text File(s)"
+)
+E2E_A11Y="$(dirname "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")")/e2e_a11y.py"
+# The window as the accessibility bus shows it (tests/e2e_a11y.py).
+a11y() { /usr/bin/python3 "$E2E_A11Y" "$@"; }
+
+# Sets the arrays of MAIN_CONTROLS, once the running program's main window
+# shows them on the accessibility bus.
+find_controls() {
+    local centres=""
+    # shellcheck disable=SC2317 # called through wait_until
+    located() { centres=$(a11y centres "${MAIN_CONTROLS[@]}" 2>/dev/null); }
+    wait_until 10 located \
+        || fail "the main window's controls are not on the accessibility bus: $(a11y centres "${MAIN_CONTROLS[@]}" 2>&1)"
+    eval "$centres"
+}
 
 # Runs the calling script again inside a virtual display of its own, which
 # must not reset when the program, its only client, ends between two
 # starts (a client that connects during a reset is turned away). Its
 # authority file and the test's files live in a folder of the build tree,
 # out of reach of anything that tidies /tmp while the test runs. Returns
-# only inside that display.
+# only inside that display, with a session bus of its own that carries the
+# accessibility bus, through which the tests find the controls.
 run_in_own_display() {
-    local script=$1 program=$2 own_tmp status=0
-    [ -z "${NORVALE_E2E_DISPLAY:-}" ] || return 0
+    local script=$1 program=$2 own_tmp status=0 tool
+    [ -z "${NORVALE_E2E_BUS:-}" ] || return 0
+    [ -z "${NORVALE_E2E_DISPLAY:-}" ] || run_with_accessibility_bus "$script" "$program"
+    for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (make test installs it)" >&2; exit 1; }
+    done
     own_tmp=$(readlink -f "$(mktemp -d "$(dirname "$program")/../$(basename "$script" .sh).XXXXXX" 2>/dev/null || mktemp -d)")
     TMPDIR=$own_tmp NORVALE_E2E_DISPLAY=1 \
-        xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -noreset" bash "$script" "$program" || status=$?
+        xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -noreset" dbus-run-session -- bash "$script" "$program" \
+        2> >(grep -v 'Failed to set fd limit' >&2) || status=$?
     rm -rf "$own_tmp"
+    exit "$status"
+}
+
+# Runs the script again with the accessibility bus started (before the
+# program, which looks for it as it starts) and the program told to use it;
+# ends the bus when the script ends.
+run_with_accessibility_bus() {
+    local script=$1 program=$2 bus status=0
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    bus=$!
+    NORVALE_E2E_BUS=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 bash "$script" "$program" || status=$?
+    kill "$bus" 2>/dev/null || true
+    wait "$bus" 2>/dev/null || true
     exit "$status"
 }
 

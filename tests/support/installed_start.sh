@@ -56,6 +56,7 @@ check_installed_start() {
 
     wait_until 15 find_window Norvale is "$MAIN_SIZE" || fail "no $MAIN_SIZE window titled Norvale"
     local main=$found
+    find_controls
     # Away from the buttons, whose hover look changes their border.
     xdotool mousemove --window "$main" 530 250
     sleep 0.3

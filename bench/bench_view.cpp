@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     Form1 form(port);
     QElapsedTimer t;
     t.start();
-    ListModel &results = form.resultView->items();
+    ListModel &results = form.resultList();
     char line[160];
     for (qsizetype i = 0; i < n; ++i) {
         const int len = std::snprintf(line, sizeof line, "2024-03-%02d %02d:%02d:%02d WARN worker-%03d id=%08llx",

@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     t.start();
     form.addFolderTree();
     const double addSecs = seconds(t);
-    const ListStore &sources = form.sourceView->items().store();
+    const ListStore &sources = form.sourceList().store();
     if (!filter) {
         std::printf("%.4f %lld\n", addSecs, (long long)sources.count());
         return listFile && !writeList(listFile, sources) ? 1 : 0;
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     t.restart();
     form.startFiltering();
     const double secs = seconds(t);
-    std::printf("%.4f %lld %.4f %lld\n", secs, (long long)form.resultView->items().count(), addSecs,
+    std::printf("%.4f %lld %.4f %lld\n", secs, (long long)form.resultList().count(), addSecs,
                 (long long)sources.count());
     return listFile && !writeList(listFile, sources) ? 1 : 0;
 }

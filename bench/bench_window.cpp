@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     Form1 form(port);
     ListStore pick;
     pick.append(LocalFileName::decode(argv[1]));
-    form.sourceView->items().appendAll(pick);
+    form.sourceList().appendAll(pick);
     const bool keep = std::strcmp(argv[2], "keep") == 0;
     (keep ? form.keepContaining : form.keepNotContaining)->setChecked(true);
     (keep ? form.containingText : form.notContainingText)->setText(QString::fromUtf8(argv[3]));
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%.4f %lld %.1f\n", port.doneAt, (long long)form.resultView->items().count(),
+    std::printf("%.4f %lld %.1f\n", port.doneAt, (long long)form.resultList().count(),
                 double(ru.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -50,14 +50,14 @@ void Form1::buildControls()
         b->setGeometry(r);
         return b;
     };
-    auto list = [this](const char *name, QRect r) {
-        auto *v = new ListView(this);
+    auto list = [this](ListModel &shown, const char *name, QRect r) {
+        auto *v = new ListView(shown, this);
         v->setObjectName(QLatin1String(name));
         v->setGeometry(r);
         return v;
     };
 
-    sourceView = list("ListView1", twipsRect(120, 120, 7800, 1815));
+    sourceView = list(sourceList_, "ListView1", twipsRect(120, 120, 7800, 1815));
     addFilesButton = button("PushButton1", QStringLiteral("Add Text File(s)"), twipsRect(120, 2010, 3840, 405));
     addFolderButton = button("PushButton3", QStringLiteral("Add All Text File(s) In Folder"),
                          twipsRect(4080, 2010, 3840, 405));
@@ -88,7 +88,7 @@ void Form1::buildControls()
     keepContaining->setChecked(true);
 
     startButton = button("PushButton2", QStringLiteral("Start Filtering"), twipsRect(120, 5370, 7800, 405));
-    resultView = list("ListView2", twipsRect(120, 5895, 7800, 1815));
+    resultView = list(resultList_, "ListView2", twipsRect(120, 5895, 7800, 1815));
     saveButton = button("PushButton4", QStringLiteral("Save Results As New Text File"),
                          twipsRect(120, 7800, 3840, 405));
     clearResultsButton = button("PushButton5", QStringLiteral("Clear List"), twipsRect(4080, 7800, 3840, 405));

@@ -33,7 +33,9 @@ public:
     explicit Form1(DialogPort &port, QWidget *parent = nullptr);
     ~Form1() override;
 
-    DialogPort &port() { return port_; }
+    // The two lists, which the views show.
+    ListModel &sourceList() { return sourceList_; }
+    ListModel &resultList() { return resultList_; }
 
     Pointer mousePointer() const { return mousePointer_; }
     void setMousePointer(Pointer value);
@@ -107,6 +109,7 @@ private:
     void trackPointer();
 
     DialogPort &port_;
+    ListModel sourceList_, resultList_; // before the views that show them
     Pointer mousePointer_ = PointerDefault;
     QCursor mouseIcon_;
     bool hasMouseIcon_ = false;

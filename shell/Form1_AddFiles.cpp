@@ -39,7 +39,7 @@ void Form1::addFiles()
     if (trap.value(116, true, [&] { return parts.size() - 1 == 0; })) {
         // One pick is taken as the dialog gave it, untested.
         trap.step(118, [&] { path = partAt(0); });
-        trap.step(120, [&] { sourceView->items().append(path); });
+        trap.step(120, [&] { sourceList().append(path); });
         return;
     }
     if (!trap.value(122, true, [&] { return parts.size() - 1 > 0; }))
@@ -53,7 +53,7 @@ void Form1::addFiles()
         trap.step(130, [&] { path = TreeIntake::join(partAt(0), partAt(i)); });
         trap.step(132, [&] { path = TreeIntake::repaired(path); });
         if (!trap.value(134, false, [&] { return IsBadFileName(path); })) {
-            trap.step(136, [&] { sourceView->items().append(path); });
+            trap.step(136, [&] { sourceList().append(path); });
         } else {
             trap.step(138, [&] {
                 showMessage(port_, path + QStringLiteral("\r\rwas not added because it has bad characters "

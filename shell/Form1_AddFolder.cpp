@@ -43,7 +43,7 @@ void Form1::addFolderTree()
     });
 
     const QString pattern = TreeIntake::patternFor(extension);
-    ListModel &sources = sourceView->items();
+    ListModel &sources = sourceList();
     ListStore batch; // the paths formed so far; each folder's go to the list in one append
     // Lines 116 to the second 128 for one folder; false when the handler
     // goes on at 130.

@@ -17,35 +17,14 @@ namespace {
 
 const QString Handler = QStringLiteral("PushButton2_Click");
 
-// The line test the window's options ask for. The window takes no input
-// during the run, so the options read as it starts hold for every line.
-LineTest::Keep chosenKeep(const Form1 &form)
-{
-    return form.keepContaining->isChecked()   ? LineTest::Keep::Containing
-           : form.keepNotContaining->isChecked() ? LineTest::Keep::NotContaining
-                                       : LineTest::Keep::Nothing;
-}
-
-QString chosenNeedle(const Form1 &form, LineTest::Keep keep)
-{
-    return keep == LineTest::Keep::Containing      ? form.containingText->text()
-           : keep == LineTest::Keep::NotContaining ? form.notContainingText->text()
-                                                   : QString();
-}
-
 // The steps from 108 to 138 through the run: each file read once, in
 // blocks, its accepted lines appended straight to the result store. The
 // run's hooks are the steps that report: 110 takes the path, 112 reads the
 // file, 128 or 134 append.
-void filterFiles(StepTrap &trap, Form1 &form, bool matchCase)
+void filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, ListModel &results,
+                 const FilteringRun::Options &options)
 {
-    ListModel &sources = form.sourceView->items();
-    ListModel &results = form.resultView->items();
-    FilteringRun::Options options;
-    options.keep = chosenKeep(form);
-    options.text = chosenNeedle(form, options.keep);
-    options.matchCase = matchCase;
-    WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Held);
+    WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Held);
     const qsizetype n = sources.count();
     QString path, label;
     const auto publish = [&] { results.syncGrowing(); };
@@ -86,12 +65,20 @@ void filterFiles(StepTrap &trap, Form1 &form, bool matchCase)
 void Form1::startFiltering()
 {
     StepTrap trap(port_, Handler);
-    if (trap.value(100, true, [&] { return sourceView->items().count() >= 1; })) {
+    if (trap.value(100, true, [&] { return sourceList().count() >= 1; })) {
         trap.step(102, [&] { setMousePointer(PointerBusy); });
-        bool matchCase = false;
-        trap.step(104, [&] { matchCase = matchCaseBox->checkState() == Qt::Checked; });
-        trap.step(106, [&] { resultView->items().clear(); });
-        filterFiles(trap, *this, matchCase);
+        FilteringRun::Options options;
+        trap.step(104, [&] { options.matchCase = matchCaseBox->checkState() == Qt::Checked; });
+        trap.step(106, [&] { resultList().clear(); });
+        // The window takes no input during the run, so the options read as
+        // it starts hold for every line.
+        options.keep = keepContaining->isChecked()      ? LineTest::Keep::Containing
+                       : keepNotContaining->isChecked() ? LineTest::Keep::NotContaining
+                                                        : LineTest::Keep::Nothing;
+        options.text = options.keep == LineTest::Keep::Containing      ? containingText->text()
+                       : options.keep == LineTest::Keep::NotContaining ? notContainingText->text()
+                                                                       : QString();
+        filterFiles(trap, *this, sourceList(), resultList(), options);
         trap.step(140, [&] { showMessage(port_, QStringLiteral("Done.")); });
     } else {
         trap.step(142, [&] { showMessage(port_, QStringLiteral("No files added.")); });

@@ -17,16 +17,15 @@ enum class Prune { Containing, NotContaining };
 
 // Steps 100 to 120 of both removal handlers; they differ in the prompt and
 // the routine only.
-void removeResults(Form1 &form, const QString &handler, const QString &prompt, Prune which)
+void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QString &handler,
+                   const QString &prompt, Prune which)
 {
-    DialogPort &port = form.port();
-    ListModel &results = form.resultView->items();
     StepTrap trap(port, handler);
     QString answer;
     trap.step(100, [&] { answer = port.inputBox(prompt, applicationTitle(), QString()); });
     if (trap.value(102, false, [&] { return answer.isEmpty(); }))
         return; // cancelled: nothing changes, the pointer included
-    trap.step(104, [&] { form.setMousePointer(Form1::PointerBusy); });
+    trap.step(104, [&] { window.setMousePointer(Form1::PointerBusy); });
     if (trap.value(106, true, [&] { return results.count() >= 1; })) {
         trap.step(112, [&] {
             ListStore &store = results.store();
@@ -41,7 +40,7 @@ void removeResults(Form1 &form, const QString &handler, const QString &prompt, P
             } publish{results, store.count()};
             // The list does not change while it is scanned, so the window
             // may repaint it; user input waits until the pass is over.
-            WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Held);
+            WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Held);
             const QString label = QStringLiteral("Checking the results");
             auto progress = [&](qsizetype done, qsizetype total) {
                 feedback.tick(double(done) / double(total), label);
@@ -54,7 +53,7 @@ void removeResults(Form1 &form, const QString &handler, const QString &prompt, P
     } else {
         trap.step(118, [&] { showMessage(port, QStringLiteral("There are no results to remove.")); });
     }
-    trap.step(120, [&] { form.setMousePointer(Form1::PointerDefault); });
+    trap.step(120, [&] { window.setMousePointer(Form1::PointerDefault); });
 }
 
 const QString SaveHandler = QStringLiteral("PushButton4_Click");
@@ -74,7 +73,7 @@ struct SaveDialogSetup {
 // replaces the target only when all of it is written. Any failure here is
 // reported once and ends the save: a save that fails leaves the old file as
 // it was. True when the file is in place.
-bool writeResults(Form1 &form, StepTrap &trap, const QString &path)
+bool writeResults(QWidget &window, StepTrap &trap, const ListModel &results, const QString &path)
 {
     ResultWriter writer(path);
     if (!trap.step(130, [&] { writer.open(); }))
@@ -82,10 +81,10 @@ bool writeResults(Form1 &form, StepTrap &trap, const QString &path)
     // The save writes what the list held when writing began; the window may
     // clear, narrow or refill the list meanwhile without touching it.
     std::shared_ptr<const ListStore> list;
-    if (!trap.step(132, [&] { list = form.resultView->items().snapshot(); }))
+    if (!trap.step(132, [&] { list = results.snapshot(); }))
         return false;
     const qsizetype n = list->count();
-    WorkFeedback feedback(&form, applicationTitle(), WorkFeedback::Input::Accepted);
+    WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Accepted);
     const QString label = QStringLiteral("Saving %1").arg(QFileInfo(path).fileName());
     qsizetype next = 0;
     while (next < n) {
@@ -102,20 +101,20 @@ bool writeResults(Form1 &form, StepTrap &trap, const QString &path)
 
 void Form1::removeResultsContaining()
 {
-    removeResults(*this, QStringLiteral("PushButton19_Click"),
+    removeResults(port_, resultList(), *this, QStringLiteral("PushButton19_Click"),
                   QStringLiteral("Remove results containing this text: "), Prune::Containing);
 }
 
 void Form1::removeResultsNotContaining()
 {
-    removeResults(*this, QStringLiteral("PushButton20_Click"),
+    removeResults(port_, resultList(), *this, QStringLiteral("PushButton20_Click"),
                   QStringLiteral("Remove results not containing this text: "), Prune::NotContaining);
 }
 
 void Form1::clearResults()
 {
     StepTrap trap(port_, QStringLiteral("PushButton5_Click"));
-    trap.step(100, [&] { resultView->items().clear(); });
+    trap.step(100, [&] { resultList().clear(); });
 }
 
 void Form1::saveResults()
@@ -146,7 +145,7 @@ void Form1::saveResults()
         return;
 
     trap.step(128, [&] { setMousePointer(PointerBusy); });
-    if (writeResults(*this, trap, path))
+    if (writeResults(*this, trap, resultList(), path))
         trap.step(142, [&] { showMessage(port_, QStringLiteral("Done.")); });
     trap.step(144, [&] { setMousePointer(PointerDefault); });
 }

@@ -16,7 +16,7 @@ void Form1::loadSamples()
     ListStore batch;
     for (const QString &name : std::as_const(names))
         trap.step({104, "sample path"}, [&] { batch.append(TreeIntake::join(folder, name)); }); // a failed one is skipped
-    trap.step({104, "add the samples"}, [&] { sourceView->items().appendAll(batch); });
+    trap.step({104, "add the samples"}, [&] { sourceList().appendAll(batch); });
     bool open = true; // a question that failed opens the folder as Yes would
     trap.step(106, [&] {
         open = askYesNo(port_, QStringLiteral("Would you like this software to open the folder where these "

@@ -22,7 +22,7 @@ void Form1::judgeDragOverSources(const QMimeData *data, Qt::DropAction &effect)
 // which folders of a dropped tree could not be read.
 void Form1::dropOnSources(const QMimeData *data)
 {
-    ListModel &sources = sourceView->items();
+    ListModel &sources = sourceList();
     const DroppedItems dropped = ReadDroppedItems(data);
     QStringList unread;
     if (!dropped.leftOut.isEmpty())
@@ -51,7 +51,7 @@ void Form1::dropOnSources(const QMimeData *data)
 void Form1::removeSelectedSource()
 {
     try {
-        sourceView->items().removeAt(sourceView->selectedPosition());
+        sourceList().removeAt(sourceView->selectedPosition());
     } catch (const ListPositionError &) {
         // No entry selected: nothing to remove, nothing to say.
     }
@@ -60,5 +60,5 @@ void Form1::removeSelectedSource()
 void Form1::clearSources()
 {
     StepTrap trap(port_, QStringLiteral("PushButton6_Click"));
-    trap.step(100, [&] { sourceView->items().clear(); });
+    trap.step(100, [&] { sourceList().clear(); });
 }

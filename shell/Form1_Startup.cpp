@@ -41,9 +41,9 @@ void Form1::startUp()
     MaybeShowHomePage(port_);
     splash_ = std::make_unique<Splash>();
     splash_->SplashShow();
-    sourceView->addColumn(QStringLiteral("Text File(s)"));
+    sourceList_.setHeading(QStringLiteral("Text File(s)"));
     sourceView->setColumnWidth(0, px(7000));
-    resultView->addColumn(QStringLiteral("Result(s)"));
+    resultList_.setHeading(QStringLiteral("Result(s)"));
     resultView->setColumnWidth(0, px(7000));
 }
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-ListView::ListView(QWidget *parent) : QTableView(parent)
+ListView::ListView(ListModel &list, QWidget *parent) : QTableView(parent)
 {
-    setModel(&model_);
+    setModel(&list);
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);

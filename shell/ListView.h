@@ -7,24 +7,20 @@
 
 class QMimeData;
 
-// A list view of one column under a header, over its own ListModel. Rows have
+// A list view of one column under a header, showing a ListModel it is given
+// (the window owns both lists). Rows have
 // one fixed height and only the visible ones are drawn, so millions of
 // entries fill and scroll freely. The view keeps no text of its own; Qt's
 // table view does keep about ten bytes per row for its (hidden) row header.
 class ListView : public QTableView {
     Q_OBJECT
 public:
-    explicit ListView(QWidget *parent = nullptr);
-
-    ListModel &items() { return model_; }
-    const ListModel &items() const { return model_; }
+    // Shows `list`, which must outlive the view or be replaced first.
+    explicit ListView(ListModel &list, QWidget *parent = nullptr);
 
     // The 1-based position of the selected entry; throws ListPositionError
     // when no entry is selected.
     qsizetype selectedPosition() const;
-
-    // Adds the one column heading (the list has no heading before).
-    void addColumn(const QString &heading) { model_.setHeading(heading); }
 
     // Drags over the list and drops onto it go to the window's handlers
     // rather than to the view. While drops are accepted (setAcceptDrops),
@@ -49,6 +45,4 @@ private:
     DragOverHandler dragOver_;
     DropHandler drop_;
     bool dragWelcome_ = false; // what the drag-over handler said as the drag entered
-
-    ListModel model_;
 };

@@ -39,7 +39,7 @@ private:
     {
         port.openPicks.enqueue(picks);
         form.addFiles();
-        return entries(form.sourceView->items());
+        return entries(form.sourceList());
     }
 
 private slots:
@@ -49,7 +49,7 @@ private slots:
     {
         ScriptedDialogPort port;
         Form1 form(port);
-        form.sourceView->items().append(QStringLiteral("/already/there.txt"));
+        form.sourceList().append(QStringLiteral("/already/there.txt"));
         QCOMPARE(pick(port, form, {}), QStringList{QStringLiteral("/already/there.txt")});
         QCOMPARE(port.shown.size(), 1); // the dialog, and no message
         QCOMPARE(port.shown.first().kind, QStringLiteral("open"));
@@ -85,7 +85,7 @@ private slots:
         const QString b = files.write(QStringLiteral("b b.log"), "b\n");
         ScriptedDialogPort port;
         Form1 form(port);
-        form.sourceView->items().append(a);
+        form.sourceList().append(a);
         // A file already listed joins again: the list keeps duplicates.
         QCOMPARE(pick(port, form, {c, a, b}), (QStringList{a, c, a, b}));
         QVERIFY(port.messages().isEmpty());
@@ -171,7 +171,7 @@ private slots:
         QStringList expected;
         for (const QString &name : listed)
             expected << files.path() + QLatin1Char('/') + name;
-        QCOMPARE(entries(form.sourceView->items()), expected);
+        QCOMPARE(entries(form.sourceList()), expected);
 
         int reportCount = 0, notAdded = 0;
         for (const ScriptedDialogPort::Shown &s : std::as_const(port.shown)) {

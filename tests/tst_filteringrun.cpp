@@ -30,8 +30,8 @@ const QString Report112Tail = reportTail(112);
 QStringList results(Form1 &f)
 {
     QStringList out;
-    for (qsizetype i = 1; i <= f.resultView->items().count(); ++i)
-        out << f.resultView->items().text(i);
+    for (qsizetype i = 1; i <= f.resultList().count(); ++i)
+        out << f.resultList().text(i);
     return out;
 }
 } // namespace
@@ -59,7 +59,7 @@ void FilteringRunTest::emptySourceList()
 {
     ScriptedDialogPort port;
     Form1 form(port);
-    form.resultView->items().append(QStringLiteral("kept"));
+    form.resultList().append(QStringLiteral("kept"));
     form.startFiltering();
     QCOMPARE(port.shown.size(), 1);
     QCOMPARE(port.shown[0].text, QStringLiteral("No files added."));
@@ -74,8 +74,8 @@ void FilteringRunTest::runAsWindowOpens()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.sourceView->items().append(dir.write("a.txt", "one\r\ntwo\r\n"));
-    form.sourceView->items().append(dir.write("b.txt", "\n\nthree"));
+    form.sourceList().append(dir.write("a.txt", "one\r\ntwo\r\n"));
+    form.sourceList().append(dir.write("b.txt", "\n\nthree"));
     form.startFiltering();
     QCOMPARE(results(form), (QStringList{"one", "two", "three"}));
     QCOMPARE(port.messages(), QStringList{Done});
@@ -86,7 +86,7 @@ void FilteringRunTest::messagesAndPointer()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.sourceView->items().append(dir.write("a.txt", "x\n"));
+    form.sourceList().append(dir.write("a.txt", "x\n"));
     int pointerDuringDone = -1;
     port.onMessage = [&](const QString &) { pointerDuringDone = form.mousePointer(); };
     form.startFiltering();
@@ -121,8 +121,8 @@ void FilteringRunTest::optionsAndCase()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.sourceView->items().append(dir.write("a.txt", "ABC\nabc\nxyz\n"));
-    form.sourceView->items().append(dir.write("empty.txt", ""));
+    form.sourceList().append(dir.write("a.txt", "ABC\nabc\nxyz\n"));
+    form.sourceList().append(dir.write("empty.txt", ""));
     (option2 ? form.keepNotContaining : form.keepContaining)->setChecked(true);
     (option2 ? form.notContainingText : form.containingText)->setText(text);
     // The other box must not be consulted.
@@ -138,9 +138,9 @@ void FilteringRunTest::missingFileSkippedAndDuplicatesKept()
     ScriptedDialogPort port;
     Form1 form(port);
     const QString a = dir.write("a.txt", "1\n2\n");
-    form.sourceView->items().append(a);
-    form.sourceView->items().append(dir.path() + "/deleted.txt");
-    form.sourceView->items().append(a);
+    form.sourceList().append(a);
+    form.sourceList().append(dir.path() + "/deleted.txt");
+    form.sourceList().append(a);
     form.startFiltering();
     QCOMPARE(results(form), (QStringList{"1", "2", "1", "2"}));
     QCOMPARE(port.messages(), QStringList{Done});
@@ -151,7 +151,7 @@ void FilteringRunTest::secondRunReplacesResults()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.sourceView->items().append(dir.write("a.txt", "1\n2\n"));
+    form.sourceList().append(dir.write("a.txt", "1\n2\n"));
     form.startFiltering();
     form.startFiltering();
     QCOMPARE(results(form), (QStringList{"1", "2"}));
@@ -165,12 +165,12 @@ void FilteringRunTest::unreadableSourcesAreReportedAtLine112AndRunGoesOn()
     Form1 form(port);
     const QString fifo = dir.path() + "/pipe";
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    form.sourceView->items().append(fifo);
-    form.sourceView->items().append(dir.path()); // a folder
+    form.sourceList().append(fifo);
+    form.sourceList().append(dir.path()); // a folder
     const QString loop = dir.path() + "/loop"; // its status cannot be read: not a missing file
     QVERIFY(QFile::link(loop, loop));
-    form.sourceView->items().append(loop);
-    form.sourceView->items().append(dir.write("ok.txt", "fine\n"));
+    form.sourceList().append(loop);
+    form.sourceList().append(dir.write("ok.txt", "fine\n"));
     form.startFiltering();
     const QStringList msgs = port.messages();
     QCOMPARE(msgs.size(), 4);
@@ -213,8 +213,8 @@ void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
     f.close();
     ScriptedDialogPort port;
     Form1 form(port);
-    form.sourceView->items().append(big);
-    form.sourceView->items().append(dir.write("small.txt", QByteArray("fine\n").repeated(100000)));
+    form.sourceList().append(big);
+    form.sourceList().append(dir.write("small.txt", QByteArray("fine\n").repeated(100000)));
     GrowBuffer::setAvailableMemory(noMemoryLeft);
     memoryProbes = 0;
     form.startFiltering();
@@ -223,7 +223,7 @@ void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
     QCOMPARE(msgs.size(), 2);
     QCOMPARE(msgs[0], QStringLiteral("Out of memory") + reportTail(128));
     QCOMPARE(msgs[1], Done);
-    const ListModel &res = form.resultView->items();
+    const ListModel &res = form.resultList();
     QVERIFY(res.count() > 1 && res.count() < 101);
     QCOMPARE(res.text(res.count()), QStringLiteral("fine"));
 }
@@ -299,10 +299,10 @@ void FilteringRunTest::continuation()
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
-    form.resultView->items().append(QStringLiteral("old"));
+    form.resultList().append(QStringLiteral("old"));
     if (!emptySources) {
-        form.sourceView->items().append(dir.write("a.txt", "a1\r\na2\r\n"));
-        form.sourceView->items().append(dir.write("b.txt", "b1"));
+        form.sourceList().append(dir.write("a.txt", "a1\r\na2\r\n"));
+        form.sourceList().append(dir.write("b.txt", "b1"));
     }
     if (keepNot) {
         form.keepNotContaining->setChecked(true);

@@ -157,7 +157,7 @@ private slots:
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         for (int i = 0; i < 3; ++i)
-            form_->sourceView->items().append(QStringLiteral("entry %1").arg(i));
+            form_->sourceList().append(QStringLiteral("entry %1").arg(i));
         form_->sourceView->setFocus();
         form_->sourceView->setCurrentIndex(form_->sourceView->model()->index(0, 0));
         QTest::keyClick(form_->sourceView, Qt::Key_Tab);
@@ -193,8 +193,8 @@ private slots:
         QVERIFY(form_->containingText->text().isEmpty());
         QVERIFY(form_->notContainingText->text().isEmpty());
         QVERIFY(!form_->matchCaseBox->isChecked());
-        QCOMPARE(form_->sourceView->items().count(), 0);
-        QCOMPARE(form_->resultView->items().count(), 0);
+        QCOMPARE(form_->sourceList().count(), 0);
+        QCOMPARE(form_->resultList().count(), 0);
         // One group: choosing the second option clears the first.
         form_->keepNotContaining->click();
         QVERIFY(!form_->keepContaining->isChecked());

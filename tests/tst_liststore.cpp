@@ -307,10 +307,11 @@ void ListStoreTest::longEntryShownCut()
 
 void ListStoreTest::selectedPosition()
 {
-    ListView v;
+    ListModel list;
+    ListView v(list);
     QVERIFY_THROWS_EXCEPTION(ListPositionError, v.selectedPosition());
-    v.items().append(QStringLiteral("a"));
-    v.items().append(QStringLiteral("b"));
+    list.append(QStringLiteral("a"));
+    list.append(QStringLiteral("b"));
     v.setCurrentIndex(v.model()->index(1, 0));
     QCOMPARE(v.selectedPosition(), 2);
 }

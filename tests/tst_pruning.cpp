@@ -242,7 +242,7 @@ void PruningTest::handlerPrunes()
 
     ScriptedDialogPort port;
     Form1 form(port);
-    ListModel &results = form.resultView->items();
+    ListModel &results = form.resultList();
     QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
     fill(results, before);
     form.matchCaseBox->setChecked(matchCase);
@@ -279,13 +279,13 @@ void PruningTest::cancelOrEmptyAnswerChangesNothing()
     ScriptedDialogPort port; // no scripted answer: Cancel, which answers ""
     Form1 form(port);
     const QStringList before = emptyList ? QStringList{} : QStringList{"one", "two"};
-    fill(form.resultView->items(), before);
+    fill(form.resultList(), before);
     // The handler must not touch the pointer at all: a value it never sets stays.
     form.setMousePointer(Form1::PointerHand);
 
     containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
 
-    QCOMPARE(entries(form.resultView->items()), before);
+    QCOMPARE(entries(form.resultList()), before);
     QCOMPARE(form.mousePointer(), int(Form1::PointerHand));
     QCOMPARE(port.shown.size(), 1);
     QCOMPARE(port.shown[0].kind, QStringLiteral("input"));
@@ -317,7 +317,7 @@ void PruningTest::emptyListIsToldAfterTheAnswer()
     QCOMPARE(port.shown[1].extra, QStringLiteral("Ok/None"));
     QCOMPARE(pointerDuringMessage, int(Form1::PointerBusy));
     QCOMPARE(form.mousePointer(), int(Form1::PointerDefault));
-    QCOMPARE(form.resultView->items().count(), 0);
+    QCOMPARE(form.resultList().count(), 0);
 }
 
 void PruningTest::failingStepsContinueAsTheTableSays_data()
@@ -358,7 +358,7 @@ void PruningTest::failingStepsContinueAsTheTableSays()
         Form1 form(port);
         form.setMousePointer(Form1::PointerHand);
         if (!emptyList)
-            fill(form.resultView->items(), {"a1", "b", "a2"});
+            fill(form.resultList(), {"a1", "b", "a2"});
         port.inputs << (containing ? QStringLiteral("A") : QStringLiteral("B"));
         FaultPoints::reset();
         FaultPoints::arm(FaultPoints::stepPoint(handler, line), 1);
@@ -371,7 +371,7 @@ void PruningTest::failingStepsContinueAsTheTableSays()
         expectedMessages.replaceInStrings(QRegularExpression(QStringLiteral("^report$")), reportFor(handler, line));
         QCOMPARE(port.messages(), expectedMessages);
         // "A" removed with the first handler and "B" kept with the second leave the same.
-        QCOMPARE(entries(form.resultView->items()), after);
+        QCOMPARE(entries(form.resultList()), after);
         QCOMPARE(form.mousePointer(), pointer);
     }
 }
@@ -380,19 +380,19 @@ void PruningTest::clearListEmptiesOnlyTheResults()
 {
     ScriptedDialogPort port;
     Form1 form(port);
-    QAbstractItemModelTester tester(&form.resultView->items(),
+    QAbstractItemModelTester tester(&form.resultList(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    fill(form.sourceView->items(), {"/tmp/a.txt", "/tmp/b.txt"});
-    fill(form.resultView->items(), {"r1", "r2", "r3"});
+    fill(form.sourceList(), {"/tmp/a.txt", "/tmp/b.txt"});
+    fill(form.resultList(), {"r1", "r2", "r3"});
     form.setMousePointer(Form1::PointerHand);
 
     form.clearResults();
-    QCOMPARE(form.resultView->items().count(), 0);
-    QCOMPARE(form.resultView->items().rowCount(), 0);
+    QCOMPARE(form.resultList().count(), 0);
+    QCOMPARE(form.resultList().rowCount(), 0);
     form.clearResults(); // on an empty list: no visible effect
 
-    QCOMPARE(form.resultView->items().count(), 0);
-    QCOMPARE(entries(form.sourceView->items()), (QStringList{"/tmp/a.txt", "/tmp/b.txt"}));
+    QCOMPARE(form.resultList().count(), 0);
+    QCOMPARE(entries(form.sourceList()), (QStringList{"/tmp/a.txt", "/tmp/b.txt"}));
     QVERIFY(port.shown.isEmpty());
     QCOMPARE(form.mousePointer(), int(Form1::PointerHand));
 }

@@ -65,7 +65,7 @@ QString reportFor(int line, const QString &description = QStringLiteral("Injecte
 struct Saving {
     ScriptedDialogPort port;
     Form1 form{port};
-    ListModel &results = form.resultView->items();
+    ListModel &results = form.resultList();
 };
 
 } // namespace
@@ -157,7 +157,7 @@ void SavingTest::wholeJobFromUtf16Source()
     }
     const QString source = dir.write(QStringLiteral("source.txt"), utf16);
     Saving s;
-    s.form.sourceView->items().append(source);
+    s.form.sourceList().append(source);
     s.form.keepContaining->setChecked(true);
     s.form.containingText->setText(QStringLiteral("a"));
     s.form.startFiltering();

@@ -71,7 +71,7 @@ class SourceListTest : public QObject {
     std::unique_ptr<Form1> form_;
     std::unique_ptr<TempFiles> tree_;
 
-    QStringList sources() const { return entries(form_->sourceView->items()); }
+    QStringList sources() const { return entries(form_->sourceList()); }
 
     // A folder tree that shows every rule of the walk.
     QString makeTree()
@@ -111,7 +111,7 @@ private slots:
     {
         QFETCH(QString, extension);
         QFETCH(QStringList, kinds);
-        form_->sourceView->items().append(QStringLiteral("/kept.txt"));
+        form_->sourceList().append(QStringLiteral("/kept.txt"));
         addFolder(extension, QString());
         QStringList shown;
         for (const auto &s : std::as_const(port_.shown))
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(QStringList, expected);
         const QString root = makeTree();
-        form_->sourceView->items().append(QStringLiteral("/first.txt"));
+        form_->sourceList().append(QStringLiteral("/first.txt"));
         addFolder(extension, root);
         QCOMPARE(sources(), QStringList{"/first.txt"} + under(root, expected));
         QVERIFY(port_.messages().isEmpty());
@@ -201,7 +201,7 @@ private slots:
     {
         const QString root = makeTree();
         const QString other = tree_->write(QStringLiteral("other.log"), "x\n");
-        form_->sourceView->items().append(QStringLiteral("/before.txt"));
+        form_->sourceList().append(QStringLiteral("/before.txt"));
         std::unique_ptr<QMimeData> drag(fileDrag({other, root + QStringLiteral("/s")}));
         QMetaObject::invokeMethod(
             form_.get(),
@@ -277,7 +277,7 @@ private slots:
         QFETCH(QStringList, dropped);
         QFETCH(QStringList, expected);
         const QString root = makeTree();
-        form_->sourceView->items().append(QStringLiteral("/first.txt"));
+        form_->sourceList().append(QStringLiteral("/first.txt"));
         std::unique_ptr<QMimeData> drag(fileDrag(under(root, dropped)));
         QVERIFY(dropOn(*form_, drag.get()));
         QTRY_COMPARE(sources(), QStringList{"/first.txt"} + under(root, expected));
@@ -302,7 +302,7 @@ private slots:
     void addressesThatNameNoFileAreLeftOutAndTold()
     {
         const QString root = makeTree();
-        form_->sourceView->items().append(QStringLiteral("/first.txt"));
+        form_->sourceList().append(QStringLiteral("/first.txt"));
         const QByteArray enc = QUrl::fromLocalFile(root).toEncoded();
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"),
@@ -350,7 +350,7 @@ private slots:
 
     void doubleClickRemovesTheSelectedEntry()
     {
-        ListModel &list = form_->sourceView->items();
+        ListModel &list = form_->sourceList();
         for (const char *e : {"/1", "/2", "/3"})
             list.append(QLatin1String(e));
         form_->removeSelectedSource(); // nothing selected
@@ -372,11 +372,11 @@ private slots:
     void clearListEmptiesOnlyTheSources()
     {
         form_->clearSources(); // empty: nothing to say
-        form_->sourceView->items().append(QStringLiteral("/a"));
-        form_->resultView->items().append(QStringLiteral("result"));
+        form_->sourceList().append(QStringLiteral("/a"));
+        form_->resultList().append(QStringLiteral("result"));
         form_->clearSources();
         QCOMPARE(sources(), QStringList());
-        QCOMPARE(entries(form_->resultView->items()), QStringList{"result"});
+        QCOMPARE(entries(form_->resultList()), QStringList{"result"});
         QVERIFY(port_.shown.isEmpty());
     }
 
@@ -408,7 +408,7 @@ private slots:
             FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton8_Click"), 106), 1);
         else
             port_.answers.enqueue(answer ? DialogPort::Answer::Yes : DialogPort::Answer::No);
-        form_->sourceView->items().append(QStringLiteral("/first.txt"));
+        form_->sourceList().append(QStringLiteral("/first.txt"));
         form_->loadSamples();
         const QStringList added = folderThere ? under(samples, {".hidden", "~a.txt", "b.log"}) : QStringList();
         QCOMPARE(sources(), QStringList{"/first.txt"} + added);

@@ -282,7 +282,7 @@ private slots:
         form.startUp();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.resultView->items().append(QStringLiteral("a result"));
+        form.resultList().append(QStringLiteral("a result"));
         form.close();
         QCOMPARE(endings_, 1);
         QVERIFY(port.shown.isEmpty()); // no question

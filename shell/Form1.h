@@ -42,6 +42,10 @@ public:
     // Start-up and shut-down.
     void Form_Load();
     void Form_Unload();
+    // The skin's looks: the window, its frame, option buttons and check box
+    // take the system's button-face colour, and sheet, a Qt style sheet, is
+    // applied to the window.
+    void applySkin(const QString &sheet);
 
     // Button handlers.
     void PushButton1_Click(); // Add Text File(s)

@@ -2,18 +2,14 @@
 
 #include "shell/DialogPort.h"
 #include "shell/Form1.h"
-#include "shell/Looks.h"
 #include "sources/ProgramFolder.h"
+#include "sources/SkinFile.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QPalette>
 #include <QPixmap>
-#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTime>
@@ -21,7 +17,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <initializer_list>
 
 namespace {
 
@@ -111,22 +106,8 @@ void CenterForm(QWidget &window)
 
 void LoadSkin(Form1 &form)
 {
-    const QString skinPath = ProgramFolder() + QStringLiteral("/x/o.cjs");
-    const QFileInfo skin(skinPath);
-    // Only a plain, visible file counts; a folder, a special file or a
-    // hidden name is no skin.
-    if (!skin.isFile() || skin.isHidden())
-        return;
-
-    const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
-    setBackground(form, buttonFace);
-    for (QWidget *w : std::initializer_list<QWidget *>{form.Frame1, form.Option1, form.Option2, form.Check6})
-        setBackground(*w, buttonFace);
-
-    QFile file(skinPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return; // as with any skin that cannot be loaded: no message
-    form.setStyleSheet(QString::fromUtf8(file.readAll()));
+    if (const std::optional<QString> sheet = ReadSkinFile())
+        form.applySkin(*sheet);
 }
 
 void MaybeShowHomePage(DialogPort &port)

@@ -17,11 +17,12 @@ inline constexpr char16_t HomePageAddress[] = u"https://www.kestrum.example/norv
 // the part free of panels), frame included.
 void CenterForm(QWidget &window);
 
-// Applies the skin when "x/o.cjs" beside the program is a regular file: the
-// window and its frame, option buttons and check box take the system's
-// button-face colour, and the file, a Qt style sheet, is applied to the
-// window. Without the file nothing changes; a file that cannot be read
-// leaves the colours changed and applies no sheet.
+// Applies the skin (ReadSkinFile) to the window (Form1::applySkin) when
+// "x/o.cjs" beside the program is a regular file: the window and its frame,
+// option buttons and check box take the system's button-face colour, and
+// the file, a Qt style sheet, is applied to the window. Without the file
+// nothing changes; a file that cannot be read leaves the colours changed
+// and applies no sheet.
 void LoadSkin(Form1 &form);
 
 // Opens the home page through the port when the draw gives 7 of 1..100.

@@ -3,20 +3,19 @@
 // Each including file supplies the vector operations (V) and is compiled for
 // the instruction set they need; everything here has internal linkage so
 // that no copy built for one instruction set is shared with another.
+#include "core/AsciiFold.h"
 #include "core/CandidateScan.h"
 
 #include <cstring>
 
 namespace {
 
-inline unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c | 0x20 : c; }
-
 inline bool verifyNeedle(const ScanPlan &plan, const char *p)
 {
     if (plan.matchCase)
         return std::memcmp(p, plan.needle, plan.length) == 0;
     for (size_t j = 0; j < plan.length; ++j)
-        if (foldAscii(static_cast<unsigned char>(p[j])) != static_cast<unsigned char>(plan.needle[j]))
+        if (asciiLower(static_cast<unsigned char>(p[j])) != static_cast<unsigned char>(plan.needle[j]))
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "core/LineTest.h"
 
+#include "core/AsciiFold.h"
 #include "core/Wtf8.h"
 
 #include <QChar>
@@ -7,8 +8,6 @@
 #include <cstring>
 
 namespace {
-
-unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c | 0x20 : c; }
 
 // For each ASCII character, the UTF-8 forms of the non-ASCII characters
 // that fold onto it under the case folding that QString's case-insensitive

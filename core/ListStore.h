@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DescribedError.h"
 #include "core/GrowBuffer.h"
 
 #include <QByteArrayView>
@@ -6,12 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <new>
-#include <stdexcept>
 
 // Raised for a position outside 1..count; its text is the user-facing description.
-class ListPositionError : public std::runtime_error {
+class ListPositionError : public DescribedError {
 public:
-    using std::runtime_error::runtime_error;
+    using DescribedError::DescribedError;
 };
 
 // The entries of one list (the source list or the result list), stored

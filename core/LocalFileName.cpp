@@ -1,5 +1,6 @@
 #include "core/LocalFileName.h"
 
+#include "core/TextDecoders.h"
 #include "core/Wtf8.h"
 
 namespace LocalFileName {
@@ -7,33 +8,11 @@ namespace LocalFileName {
 namespace {
 constexpr char16_t EscapeBase = 0xDC00;
 
-// Length of the valid UTF-8 sequence at p (at most n bytes), or 0.
-qsizetype validSequence(const uchar *p, qsizetype n)
+// Length of the run of valid UTF-8 (in the strict sense of TextDecoders.h)
+// at the start of p[0..n).
+qsizetype validRun(const uchar *p, qsizetype n)
 {
-    const uchar b = p[0];
-    if (b < 0x80)
-        return 1;
-    qsizetype len;
-    char32_t min, cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2, min = 0x80, cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3, min = 0x800, cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4, min = 0x10000, cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (n < len)
-        return 0;
-    for (qsizetype i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-        return 0;
-    return len;
+    return qsizetype(TextDecoders::validUtf8Length(p, size_t(n)));
 }
 } // namespace
 
@@ -41,25 +20,19 @@ QString decode(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) { // the common case: valid all through
-        const qsizetype len = validSequence(p + i, n - i);
-        if (!len)
-            break;
-        i += len;
-    }
-    if (i == n)
+    qsizetype i = validRun(p, n);
+    if (i == n) // the common case: valid all through
         return Wtf8::fromUtf8(bytes);
     QString out = Wtf8::fromUtf8(bytes.first(i));
     while (i < n) {
-        const qsizetype len = validSequence(p + i, n - i);
-        if (len) {
+        // p[i] begins no valid sequence: it is escaped, and the valid run
+        // after it goes as it is.
+        out += QChar(char16_t(EscapeBase + p[i]));
+        ++i;
+        const qsizetype len = validRun(p + i, n - i);
+        if (len)
             out += Wtf8::fromUtf8(bytes.sliced(i, len));
-            i += len;
-        } else {
-            out += QChar(char16_t(EscapeBase + p[i]));
-            ++i;
-        }
+        i += len;
     }
     return out;
 }

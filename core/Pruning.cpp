@@ -1,5 +1,6 @@
 #include "core/Pruning.h"
 
+#include "core/AsciiFold.h"
 #include "core/ListStore.h"
 #include "core/Wtf8.h"
 
@@ -67,10 +68,8 @@ bool PruneMatcher::matchesAscii(const char *p, size_t n)
 {
     scratch_.resize(n);
     char *out = scratch_.data();
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        out[i] = char(c + ((unsigned(c - 'A') < 26u) ? 32 : 0));
-    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = char(asciiLower(static_cast<unsigned char>(p[i])));
     return memmem(out, n, asciiLowered_.constData(), size_t(asciiLowered_.size())) != nullptr;
 }
 

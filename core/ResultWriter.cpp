@@ -2,6 +2,7 @@
 
 #include "core/FaultPoints.h"
 #include "core/ListStore.h"
+#include "core/Wtf8.h"
 
 #include <QElapsedTimer>
 #include <cstring>
@@ -31,23 +32,14 @@ void ResultWriter::appendEntry(QByteArrayView entry)
 {
     const char *p = entry.data();
     const char *end = p + entry.size();
-    // A lone surrogate is kept as ED A0..BF xx; every other ED byte starts
-    // an ordinary character.
+    // A lone surrogate is kept as ED A0..BF xx (see Wtf8.h).
     while (p < end) {
-        const void *hit = std::memchr(p, 0xED, size_t(end - p));
-        if (!hit) {
-            buffer_.append(p, size_t(end - p));
+        const char *lone = Wtf8::findSurrogate(p, end);
+        buffer_.append(p, size_t(lone - p));
+        if (lone == end)
             break;
-        }
-        const char *ed = static_cast<const char *>(hit);
-        buffer_.append(p, size_t(ed - p));
-        if (ed + 1 < end && (static_cast<unsigned char>(ed[1]) & 0xE0) == 0xA0) {
-            buffer_.push_back('?');
-            p = ed + 3 <= end ? ed + 3 : end;
-        } else {
-            buffer_.push_back(*ed);
-            p = ed + 1;
-        }
+        buffer_.push_back('?');
+        p = lone + 3 <= end ? lone + 3 : end;
     }
     buffer_.append("\r\n", 2);
 }

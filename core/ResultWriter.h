@@ -1,21 +1,19 @@
 #pragma once
+#include "core/DescribedError.h"
+
 #include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 
-#include <stdexcept>
 #include <string>
 
 class ListStore;
 
 // Raised when the result file cannot be opened, written or put in place; its
 // text is the description the error report shows.
-class ResultWriteError : public std::runtime_error {
+class ResultWriteError : public DescribedError {
 public:
-    explicit ResultWriteError(const QString &description)
-        : std::runtime_error(description.toStdString())
-    {
-    }
+    using DescribedError::DescribedError;
 };
 
 // Writes a result list to a file: every entry in list order, each followed

@@ -1,10 +1,9 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "core/DescribedError.h"
 
 // A source file that exists but cannot be opened or read. The text is the
 // description the error report shows.
-class SourceError : public std::runtime_error {
+class SourceError : public DescribedError {
 public:
-    explicit SourceError(const QString &description) : std::runtime_error(description.toStdString()) {}
+    using DescribedError::DescribedError;
 };

@@ -1,22 +1,18 @@
 #include "core/SourceReader.h"
 
+#include "core/BlockFiller.h"
 #include "core/FaultPoints.h"
 #include "core/LocalFileName.h"
+#include "core/ReadAhead.h"
 #include "core/SourceError.h"
-#include "core/TextDecoders.h"
 #include "core/Wtf8.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -38,12 +34,7 @@ struct FileHandle {
     }
 };
 
-// The size of a file that says 0 but gives bytes: blocks are read until
-// one ends it.
-constexpr qint64 UnknownSize = std::numeric_limits<qint64>::max();
-
-// The longest unfinished UTF-8 sequence a block can end with.
-constexpr size_t MaxHeldBack = 3;
+constexpr qint64 UnknownSize = BlockFiller::UnknownSize;
 
 // True when the status of path can be read, false when there is no such
 // file. Any other failure is an error: the file may be there, and skipping
@@ -89,46 +80,6 @@ SourceEncoding detect(const unsigned char *head, size_t have)
         return SourceEncoding::Utf8Bom;
     return SourceEncoding::Utf8;
 }
-
-// True for the file systems whose files the kernel makes up as they are
-// read (procfs, sysfs and their kin): the sizes they report are not what a
-// read gives (0 for /proc/cpuinfo, a page for most of /sys).
-bool madeUpAsRead(int fd)
-{
-    struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x9fa0:     // procfs
-    case 0x62656572: // sysfs
-    case 0x64626720: // debugfs
-    case 0x74726163: // tracefs
-    case 0x73636673: // securityfs
-    case 0x27e0eb:   // cgroup
-    case 0x63677270: // cgroup2
-    case 0x62656570: // configfs
-    case 0xde5e81e4: // efivarfs
-        return true;
-    default:
-        return false;
-    }
-}
-
-size_t markLength(SourceEncoding enc)
-{
-    switch (enc) {
-    case SourceEncoding::Utf16LE:
-    case SourceEncoding::Utf16BE:
-        return 2;
-    case SourceEncoding::Utf8Bom:
-        return 3;
-    case SourceEncoding::Utf8:
-        break;
-    }
-    return 0;
-}
-
-bool isUtf16(SourceEncoding enc) { return enc == SourceEncoding::Utf16LE || enc == SourceEncoding::Utf16BE; }
 
 } // namespace
 
@@ -180,276 +131,6 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     pump(file.fd, path, sink, progress, qint64(st.st_size));
     return Status::Read;
 }
-
-// One block of a file: the bytes read and, once decoded, the text they give.
-struct SourceReader::Block {
-    GrowBuffer raw;     // room for bytes held back from the block before, then the bytes read
-    GrowBuffer decoded; // the text, when it is not raw's bytes as they are
-    size_t got = 0;     // bytes read into raw, after the room
-    const char *text = nullptr;
-    size_t length = 0;
-    qint64 total = 0;           // bytes of the file up to this block's end
-    bool endsFile = false;      // the file ends here (its size was not known, or not true)
-    int error = 0;              // errno of a failed read; EarlyEnd: the file became shorter
-    std::exception_ptr failure; // decoding failed (memory ran out)
-    static constexpr int EarlyEnd = -1;
-};
-
-namespace {
-
-// Reads the blocks of a file and decodes them. Block k holds the file's
-// bytes from k times the block size on, so blocks can be read in any order
-// and by any thread; decoding goes in file order, one block after the
-// other: a UTF-8 sequence cut by a block's end is held back and put before
-// the next block's bytes, so every block size decodes the same way.
-// Nothing here throws: a failure is left in the block it struck, and the
-// blocks after it are not decoded.
-class BlockFiller {
-public:
-    using Block = SourceReader::Block;
-    BlockFiller(int fd, qint64 size, SourceEncoding encoding, size_t blockSize)
-        : fd_(fd), size_(size), blockSize_(blockSize), encoding_(encoding), skip_(markLength(encoding)),
-          utf16_(encoding == SourceEncoding::Utf16BE)
-    {
-    }
-
-    // For a file of unknown size (UnknownSize) the count is not known
-    // either: its blocks are read one after the other until one ends it.
-    qint64 blockCount() const { return (size_ + qint64(blockSize_) - 1) / qint64(blockSize_); }
-
-    // Reads block k into b. Safe to call from several threads at once for
-    // different blocks. A block that meets the file's end before its own
-    // ends the file when the size was not known or is made up (madeUpAsRead);
-    // otherwise the file became shorter.
-    void read(Block &b, qint64 k) const
-    {
-        b.text = nullptr;
-        b.length = 0;
-        b.error = 0;
-        b.endsFile = false;
-        b.failure = nullptr;
-        b.got = 0;
-        const qint64 from = k * qint64(blockSize_);
-        const size_t want = size_t(qMin<qint64>(qint64(blockSize_), size_ - from));
-        b.total = from + qint64(want);
-        try {
-            b.raw.resize(MaxHeldBack + want);
-        } catch (...) {
-            b.failure = std::current_exception();
-            return;
-        }
-        while (b.got < want) {
-            const ssize_t r = ::pread(fd_, b.raw.data() + MaxHeldBack + b.got, want - b.got, off_t(from) + off_t(b.got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0) {
-                b.error = errno;
-                return;
-            }
-            if (r == 0) {
-                if (size_ == UnknownSize || madeUpAsRead(fd_)) {
-                    b.endsFile = true;
-                    b.total = from + qint64(b.got);
-                } else {
-                    b.error = Block::EarlyEnd;
-                }
-                return;
-            }
-            b.got += size_t(r);
-        }
-        b.endsFile = b.total == size_;
-    }
-
-    // Decodes b, the block after the one decoded last.
-    void decode(Block &b)
-    {
-        if (failed_)
-            return;
-        if (b.error || b.failure) {
-            failed_ = true;
-            return;
-        }
-        try {
-            const bool last = b.endsFile;
-            // The bytes held back from the block before go just before these.
-            char *p = b.raw.data() + MaxHeldBack - held_;
-            std::memcpy(p, tail_, held_);
-            size_t n = held_ + b.got;
-            held_ = 0;
-            if (skip_) { // the mark comes first, so nothing was held back
-                const size_t drop = qMin(skip_, n);
-                p += drop;
-                n -= drop;
-                skip_ -= drop;
-            }
-            if (isUtf16(encoding_))
-                decodeUtf16(b, p, n, last);
-            else
-                decodeUtf8(b, p, n, last);
-        } catch (...) {
-            b.failure = std::current_exception();
-            failed_ = true;
-        }
-    }
-
-private:
-    void decodeUtf16(Block &b, const char *p, size_t n, bool last)
-    {
-        b.decoded.truncate(0);
-        utf16_.feed(reinterpret_cast<const unsigned char *>(p), n, b.decoded);
-        if (last)
-            utf16_.finish(b.decoded);
-        b.text = b.decoded.data();
-        b.length = b.decoded.size();
-    }
-
-    // The text of p[0..n), holding back an unfinished sequence at its end
-    // unless the file ends there.
-    void decodeUtf8(Block &b, const char *p, size_t n, bool last)
-    {
-        const auto *u = reinterpret_cast<const unsigned char *>(p);
-        const size_t hold = last ? 0 : TextDecoders::unfinishedUtf8Tail(u, n);
-        const size_t body = n - hold;
-        const size_t valid = TextDecoders::validUtf8Length(u, body);
-        if (valid == body) { // the common case: passed on as read
-            b.text = p;
-            b.length = body;
-        } else {
-            b.decoded.truncate(0);
-            b.decoded.append(p, valid);
-            TextDecoders::appendUtf8Or1252(u + valid, body - valid, b.decoded);
-            b.text = b.decoded.data();
-            b.length = b.decoded.size();
-        }
-        std::memcpy(tail_, p + body, hold);
-        held_ = hold;
-    }
-
-    int fd_;
-    qint64 size_;
-    size_t blockSize_;
-    SourceEncoding encoding_;
-    // The decoding's state, carried from block to block.
-    size_t skip_;
-    bool failed_ = false;
-    char tail_[MaxHeldBack] = {};
-    size_t held_ = 0;
-    TextDecoders::Utf16Decoder utf16_;
-};
-
-// Waits until counter no longer holds seen. The other side usually
-// answers within microseconds, so it looks a while before it sleeps.
-void awaitChange(const std::atomic<uint32_t> &counter, uint32_t seen)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (counter.load(std::memory_order_acquire) != seen)
-            return;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    counter.wait(seen, std::memory_order_acquire);
-}
-
-// Fills a ring of blocks ahead of the caller, who takes them in order and
-// gives each back when the sink is done with it. A second thread claims
-// the next block to read, reads it and decodes it when its turn comes; the
-// caller, instead of waiting for a block, claims and reads one too, so the
-// copying out of the page cache runs on both cores. Going out of scope
-// stops the thread, also when the caller leaves by an exception part-way.
-// The counters count blocks and only grow; they are compared modulo 2^32,
-// which keeps them right as long as they are never more than a ring apart.
-// A slot is free to be claimed once the caller has given its block back.
-class ReadAhead {
-public:
-    using Block = SourceReader::Block;
-    ReadAhead(BlockFiller &filler, std::vector<Block *> ring)
-        : filler_(filler), ring_(std::move(ring)), blocks_(filler.blockCount()), worker_([this] { run(); })
-    {
-    }
-    ~ReadAhead()
-    {
-        stop_.store(true);
-        consumed_.fetch_add(1); // wakes the thread if it waits for room
-        consumed_.notify_all();
-        decoded_.fetch_add(1); // or for its turn to decode
-        decoded_.notify_all();
-        worker_.join();
-    }
-    ReadAhead(const ReadAhead &) = delete;
-    ReadAhead &operator=(const ReadAhead &) = delete;
-
-    // The next block in file order, once it is decoded.
-    const Block &next()
-    {
-        const uint32_t c = consumed_.load(std::memory_order_relaxed); // only this thread stores it
-        for (uint32_t d; (d = decoded_.load(std::memory_order_acquire)) == c;)
-            if (!work())
-                awaitChange(decoded_, d);
-        return *ring_[c % ring_.size()];
-    }
-    // Gives the block next() returned back to be filled again.
-    void done()
-    {
-        consumed_.fetch_add(1, std::memory_order_release);
-        consumed_.notify_all();
-    }
-
-private:
-    void run()
-    {
-        while (!stop_.load()) {
-            if (!work()) {
-                if (claimed_.load() >= blocks_ || failed_.load())
-                    return;
-                const uint32_t c = consumed_.load(std::memory_order_acquire);
-                if (!stop_.load() && uint32_t(claimed_.load()) - c >= ring_.size())
-                    awaitChange(consumed_, c);
-            }
-        }
-    }
-
-    // Claims the next block if there is one and a slot for it, reads it and
-    // decodes it in its turn. False when there was nothing to do.
-    bool work()
-    {
-        qint64 k = claimed_.load();
-        for (;;) {
-            if (k >= blocks_ || failed_.load()
-                || uint32_t(k) - consumed_.load(std::memory_order_acquire) >= ring_.size())
-                return false;
-            if (claimed_.compare_exchange_weak(k, k + 1))
-                break;
-        }
-        Block &b = *ring_[size_t(k) % ring_.size()];
-        filler_.read(b, k);
-        for (uint32_t d; (d = decoded_.load(std::memory_order_acquire)) != uint32_t(k);) {
-            if (stop_.load())
-                return true;
-            awaitChange(decoded_, d);
-        }
-        if (stop_.load())
-            return true;
-        filler_.decode(b);
-        if (b.error || b.failure || b.endsFile)
-            failed_.store(true);
-        decoded_.store(uint32_t(k) + 1, std::memory_order_release);
-        decoded_.notify_all();
-        return true;
-    }
-
-    BlockFiller &filler_;
-    std::vector<Block *> ring_;
-    const qint64 blocks_;
-    std::atomic<qint64> claimed_{0};    // blocks claimed for reading
-    std::atomic<uint32_t> decoded_{0};  // blocks decoded, in file order
-    std::atomic<uint32_t> consumed_{0}; // blocks given back by the caller
-    std::atomic<bool> failed_{false};   // a block holds a failure or the end: none after it is read
-    std::atomic<bool> stop_{false};
-    std::thread worker_; // last: it starts once everything above is ready
-};
-
-} // namespace
 
 SourceReader::~SourceReader() = default;
 

@@ -82,7 +82,7 @@ public:
     // The decoding chosen for the last file read.
     SourceEncoding encoding() const { return encoding_; }
 
-    // One block of a file as read and decoded (defined where it is read).
+    // One block of a file as read and decoded (defined in BlockFiller.h).
     struct Block;
 
 private:

@@ -56,20 +56,7 @@ QByteArray encode(QStringView text)
     return QByteArray(b.data(), qsizetype(b.size()));
 }
 
-bool hasSurrogate(const char *p, qsizetype n)
-{
-    const char *end = p + n;
-    while (p < end) {
-        const void *hit = std::memchr(p, 0xED, size_t(end - p));
-        if (!hit)
-            return false;
-        p = static_cast<const char *>(hit);
-        if (p + 1 < end && (uchar(p[1]) & 0xE0) == 0xA0)
-            return true;
-        ++p;
-    }
-    return false;
-}
+bool hasSurrogate(const char *p, qsizetype n) { return findSurrogate(p, p + n) != p + n; }
 
 bool hasLoneSurrogate(QStringView text)
 {

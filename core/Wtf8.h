@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringView>
+#include <cstring>
 
 class GrowBuffer;
 
@@ -18,6 +19,22 @@ QByteArray encode(QStringView text);
 QString fromUtf8(QByteArrayView bytes);
 // Decodes bytes that append() or the source decoders produced.
 QString decode(const char *p, qsizetype n);
+// Where the first lone surrogate (ED A0..BF ..) in [p, end) begins, or end
+// when there is none; every other ED byte begins an ordinary character. The
+// form may be cut short by end. Inline: saving runs it on every entry.
+inline const char *findSurrogate(const char *p, const char *end)
+{
+    while (p < end) {
+        const void *hit = std::memchr(p, 0xED, size_t(end - p));
+        if (!hit)
+            return end;
+        p = static_cast<const char *>(hit);
+        if (p + 1 < end && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0)
+            return p;
+        ++p;
+    }
+    return end;
+}
 // True when the bytes hold a lone surrogate (ED A0..BF ..).
 bool hasSurrogate(const char *p, qsizetype n);
 // True when the text holds a code unit that is a lone surrogate.

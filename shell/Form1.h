@@ -46,6 +46,10 @@ public:
     // Start-up and shut-down.
     void startUp();
     void shutDown();
+    // The skin's looks: the window, its frame, option buttons and check box
+    // take the system's button-face colour, and sheet, a Qt style sheet, is
+    // applied to the window.
+    void applySkin(const QString &sheet);
 
     // Button handlers.
     void addFiles(); // Add Text File(s)

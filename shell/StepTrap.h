@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DescribedError.h"
 #include "core/FaultPoints.h"
 
 #include <QString>
@@ -11,12 +12,9 @@
 class DialogPort;
 
 // A failure of one handler step, with the description the error report shows.
-class StepError : public std::runtime_error {
+class StepError : public DescribedError {
 public:
-    explicit StepError(const QString &description)
-        : std::runtime_error(description.toStdString())
-    {
-    }
+    using DescribedError::DescribedError;
 };
 
 // A step of a handler: the number the error report shows and, where two

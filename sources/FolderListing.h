@@ -1,16 +1,17 @@
 #pragma once
+#include "core/DescribedError.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
 #include <sys/types.h>
 
 // A folder that could not be listed; the text says which and why.
-class FolderError : public std::runtime_error {
+class FolderError : public DescribedError {
 public:
     FolderError(const QString &folder, const QString &reason, int error)
-        : std::runtime_error((folder + QStringLiteral(": ") + reason).toStdString()),
+        : DescribedError(folder + QStringLiteral(": ") + reason),
           folder_(folder), reason_(reason), error_(error)
     {
     }

@@ -1,0 +1,73 @@
+#pragma once
+#include "core/GrowBuffer.h"
+#include "core/SourceReader.h"
+#include "core/TextDecoders.h"
+
+#include <QtGlobal>
+#include <cstddef>
+#include <exception>
+#include <limits>
+
+// One block of a file: the bytes read and, once decoded, the text they give.
+struct SourceReader::Block {
+    GrowBuffer raw;     // room for bytes held back from the block before, then the bytes read
+    GrowBuffer decoded; // the text, when it is not raw's bytes as they are
+    size_t got = 0;     // bytes read into raw, after the room
+    const char *text = nullptr;
+    size_t length = 0;
+    qint64 total = 0;           // bytes of the file up to this block's end
+    bool endsFile = false;      // the file ends here (its size was not known, or not true)
+    int error = 0;              // errno of a failed read; EarlyEnd: the file became shorter
+    std::exception_ptr failure; // decoding failed (memory ran out)
+    static constexpr int EarlyEnd = -1;
+};
+
+// Reads the blocks of a file and decodes them. Block k holds the file's
+// bytes from k times the block size on, so blocks can be read in any order
+// and by any thread; decoding goes in file order, one block after the
+// other: a UTF-8 sequence cut by a block's end is held back and put before
+// the next block's bytes, so every block size decodes the same way.
+// Nothing here throws: a failure is left in the block it struck, and the
+// blocks after it are not decoded.
+class BlockFiller {
+public:
+    using Block = SourceReader::Block;
+
+    // The size of a file that says 0 but gives bytes: blocks are read until
+    // one ends it.
+    static constexpr qint64 UnknownSize = std::numeric_limits<qint64>::max();
+    // The longest unfinished UTF-8 sequence a block can end with.
+    static constexpr size_t MaxHeldBack = 3;
+
+    BlockFiller(int fd, qint64 size, SourceEncoding encoding, size_t blockSize);
+
+    // For a file of unknown size (UnknownSize) the count is not known
+    // either: its blocks are read one after the other until one ends it.
+    qint64 blockCount() const { return (size_ + qint64(blockSize_) - 1) / qint64(blockSize_); }
+
+    // Reads block k into b. Safe to call from several threads at once for
+    // different blocks. A block that meets the file's end before its own
+    // ends the file when the size was not known or is made up (as those of
+    // /proc and /sys are); otherwise the file became shorter.
+    void read(Block &b, qint64 k) const;
+
+    // Decodes b, the block after the one decoded last.
+    void decode(Block &b);
+
+private:
+    void decodeUtf16(Block &b, const char *p, size_t n, bool last);
+    // The text of p[0..n), holding back an unfinished sequence at its end
+    // unless the file ends there.
+    void decodeUtf8(Block &b, const char *p, size_t n, bool last);
+
+    int fd_;
+    qint64 size_;
+    size_t blockSize_;
+    SourceEncoding encoding_;
+    // The decoding's state, carried from block to block.
+    size_t skip_;
+    bool failed_ = false;
+    char tail_[MaxHeldBack] = {};
+    size_t held_ = 0;
+    TextDecoders::Utf16Decoder utf16_;
+};

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the main window.
 #include "shell/Form1.h"
 
+#include "core/FaultPoints.h"
 #include "core/SourceReader.h"
 #include "shell/DialogPort.h"
 #include "shell/Looks.h"
@@ -66,4 +67,9 @@ void Form1::shutDown()
     ::_exit(0);
 }
 
-void Form1::setEndProgram(std::function<void()> end) { endProgram() = std::move(end); }
+void Form1::setEndProgram(std::function<void()> end)
+{
+    if (end)
+        FaultPoints::whenReset([] { setEndProgram({}); });
+    endProgram() = std::move(end);
+}

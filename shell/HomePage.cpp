@@ -1,5 +1,6 @@
 #include "shell/HomePage.h"
 
+#include "core/FaultPoints.h"
 #include "shell/DialogPort.h"
 
 #include <QRandomGenerator>
@@ -34,4 +35,9 @@ void MaybeShowHomePage(DialogPort &port)
         port.openWebAddress(QString::fromUtf16(HomePageAddress));
 }
 
-void SetHomePageDraw(std::function<double()> draw) { homePageDraw() = std::move(draw); }
+void SetHomePageDraw(std::function<double()> draw)
+{
+    if (draw)
+        FaultPoints::whenReset([] { SetHomePageDraw({}); });
+    homePageDraw() = std::move(draw);
+}

@@ -1,5 +1,6 @@
 #include "shell/Splash.h"
 
+#include "core/FaultPoints.h"
 #include "core/SourceReader.h"
 #include "shell/DialogPort.h"
 #include "shell/Looks.h"
@@ -88,7 +89,11 @@ Splash::~Splash() = default;
 
 double Splash::showSeconds() { return configuredSeconds(); }
 
-void Splash::setShowSeconds(double seconds) { configuredSeconds() = seconds; }
+void Splash::setShowSeconds(double seconds)
+{
+    FaultPoints::whenReset([] { setShowSeconds(4.0); });
+    configuredSeconds() = seconds;
+}
 
 bool Splash::splashWanted()
 {

@@ -1,5 +1,7 @@
 #include "shell/WorkFeedback.h"
 
+#include "core/FaultPoints.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -13,7 +15,12 @@ std::function<qint64()> &clockOverride()
 }
 }
 
-void WorkFeedback::setClock(std::function<qint64()> clock) { clockOverride() = std::move(clock); }
+void WorkFeedback::setClock(std::function<qint64()> clock)
+{
+    if (clock)
+        FaultPoints::whenReset([] { setClock({}); });
+    clockOverride() = std::move(clock);
+}
 
 qint64 WorkFeedback::now()
 {

@@ -1,5 +1,7 @@
 #include "sources/ProgramFolder.h"
 
+#include "core/FaultPoints.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -24,4 +26,9 @@ QString ProgramFolder()
     return withoutTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
-void SetProgramFolder(const QString &folder) { overridden() = withoutTrailingSlash(folder); }
+void SetProgramFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        FaultPoints::whenReset([] { SetProgramFolder(QString()); });
+    overridden() = withoutTrailingSlash(folder);
+}

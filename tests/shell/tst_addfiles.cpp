@@ -4,6 +4,7 @@
 #include "shell/DesktopDialogPort.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
+#include "support/ListEntries.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -19,14 +20,6 @@
 
 namespace {
 const QString NotAdded = QStringLiteral("\r\rwas not added because it has bad characters in the filename.");
-
-QStringList entries(const ListModel &list)
-{
-    QStringList out;
-    for (qsizetype i = 1; i <= list.count(); ++i)
-        out << list.text(i);
-    return out;
-}
 } // namespace
 
 class TestAddFiles : public QObject {

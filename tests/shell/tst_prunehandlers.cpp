@@ -5,6 +5,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
+#include "support/ListEntries.h"
 #include "support/ScriptedDialogPort.h"
 
 #include <QAbstractItemModelTester>
@@ -12,20 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList entries(const ListModel &m)
-{
-    QStringList out;
-    for (qsizetype i = 1; i <= m.count(); ++i)
-        out << m.text(i);
-    return out;
-}
-
-void fill(ListModel &m, const QStringList &texts)
-{
-    for (const QString &t : texts)
-        m.append(t);
-}
 
 QString reportFor(const QString &handler, int line)
 {

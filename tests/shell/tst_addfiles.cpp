@@ -1,9 +1,10 @@
 // "Add Text File(s)": what the open-file dialog's picks put into the source
-// list, and the name test that several picks go through.
+// list, what a name that fails the name test brings, and the "All Files"
+// filter of both file dialogs.
 #include "shell/DesktopDialogPort.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
-#include "sources/IsBadFileName.h"
+#include "support/ListEntries.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -19,14 +20,6 @@
 
 namespace {
 const QString NotAdded = QStringLiteral("\r\rwas not added because it has bad characters in the filename.");
-
-QStringList entries(const ListModel &list)
-{
-    QStringList out;
-    for (qsizetype i = 1; i <= list.count(); ++i)
-        out << list.text(i);
-    return out;
-}
 } // namespace
 
 class TestAddFiles : public QObject {
@@ -226,49 +219,6 @@ private slots:
             port.openFiles(QStringLiteral("Open"), filter);
         listed.sort();
         QCOMPARE(listed, QStringList({"README", "a.txt"}));
-    }
-
-    void isBadFileName_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("bad");
-        QTest::newRow("a file") << QStringLiteral("file") << false;
-        QTest::newRow("a folder") << QStringLiteral("folder") << false;
-        QTest::newRow("an empty file") << QStringLiteral("empty") << false;
-        QTest::newRow("a link whose target is gone") << QStringLiteral("dangling") << false;
-        QTest::newRow("no such file") << QStringLiteral("missing") << true;
-        QTest::newRow("a file used as a folder") << QStringLiteral("through a file") << true;
-        QTest::newRow("an empty path") << QStringLiteral("empty path") << true;
-        QTest::newRow("a NUL in the name") << QStringLiteral("nul") << true;
-        QTest::newRow("an unpaired surrogate") << QStringLiteral("surrogate") << true;
-    }
-
-    void isBadFileName()
-    {
-        QFETCH(QString, kind);
-        QFETCH(bool, bad);
-        TempFiles files;
-        const QString file = files.write(QStringLiteral("name.txt"), "text\n");
-        QString path;
-        if (kind == QLatin1String("file"))
-            path = file;
-        else if (kind == QLatin1String("folder"))
-            path = files.path();
-        else if (kind == QLatin1String("empty"))
-            path = files.write(QStringLiteral("empty.txt"), QByteArray());
-        else if (kind == QLatin1String("dangling")) {
-            path = files.path() + QStringLiteral("/link");
-            QVERIFY(QFile::link(files.path() + QStringLiteral("/nowhere"), path));
-        } else if (kind == QLatin1String("missing"))
-            path = files.path() + QStringLiteral("/missing.txt");
-        else if (kind == QLatin1String("through a file"))
-            path = file + QStringLiteral("/inside.txt");
-        else if (kind == QLatin1String("nul"))
-            path = file + QChar(u'\0') + QStringLiteral("x");
-        else if (kind == QLatin1String("surrogate"))
-            path = files.path() + QLatin1Char('/') + QChar(0xD800) + QStringLiteral(".txt");
-        QCOMPARE(IsBadFileName(path), bad);
-        QCOMPARE(QFile::exists(file), true); // shows nothing, changes nothing
     }
 };
 

@@ -7,6 +7,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
+#include "support/ListEntries.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -27,20 +28,6 @@ namespace {
 QString u(const char16_t *s) { return QString::fromUtf16(s); }
 
 const QString Handler = QStringLiteral("PushButton4_Click");
-
-void fill(ListModel &m, const QStringList &texts)
-{
-    for (const QString &t : texts)
-        m.append(t);
-}
-
-QStringList entries(const ListModel &m)
-{
-    QStringList out;
-    for (qsizetype i = 1; i <= m.count(); ++i)
-        out << m.text(i);
-    return out;
-}
 
 QStringList folderListing(const QString &dir)
 {

@@ -9,6 +9,7 @@
 #include "shell/StepTrap.h"
 #include "sources/ProgramFolder.h"
 #include "support/IsolatedStart.h"
+#include "support/ListEntries.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -21,14 +22,6 @@
 #include <QUrl>
 
 namespace {
-QStringList entries(const ListModel &list)
-{
-    QStringList out;
-    for (qsizetype i = 1; i <= list.count(); ++i)
-        out << list.text(i);
-    return out;
-}
-
 QStringList under(const QString &root, const QStringList &relative)
 {
     QStringList out;

@@ -1,6 +1,7 @@
 // The intake routines below the window: the breadth-first folder walk, the
-// listing of one folder, name patterns, display order, dropped addresses
-// and file names that are not UTF-8. Real folder trees in temporary folders.
+// listing of one folder, name patterns, display order, dropped addresses,
+// file names that are not UTF-8, and the name test of picked files. Real
+// folder trees in temporary folders.
 #include "core/ListStore.h"
 #include "core/LocalFileName.h"
 #include "core/SourceReader.h"
@@ -9,6 +10,7 @@
 #include "sources/FileNamePattern.h"
 #include "sources/FolderListing.h"
 #include "sources/FolderWalk.h"
+#include "sources/IsBadFileName.h"
 #include "support/TempFiles.h"
 
 #include <QDir>
@@ -286,6 +288,49 @@ private slots:
         data.setText(QStringLiteral("/tmp/a.txt"));
         QVERIFY(!OffersFiles(&data));
         QCOMPARE(ReadDroppedItems(&data).paths, QStringList());
+    }
+
+    void isBadFileName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bad");
+        QTest::newRow("a file") << QStringLiteral("file") << false;
+        QTest::newRow("a folder") << QStringLiteral("folder") << false;
+        QTest::newRow("an empty file") << QStringLiteral("empty") << false;
+        QTest::newRow("a link whose target is gone") << QStringLiteral("dangling") << false;
+        QTest::newRow("no such file") << QStringLiteral("missing") << true;
+        QTest::newRow("a file used as a folder") << QStringLiteral("through a file") << true;
+        QTest::newRow("an empty path") << QStringLiteral("empty path") << true;
+        QTest::newRow("a NUL in the name") << QStringLiteral("nul") << true;
+        QTest::newRow("an unpaired surrogate") << QStringLiteral("surrogate") << true;
+    }
+
+    void isBadFileName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, bad);
+        TempFiles files;
+        const QString file = files.write(QStringLiteral("name.txt"), "text\n");
+        QString path;
+        if (kind == QLatin1String("file"))
+            path = file;
+        else if (kind == QLatin1String("folder"))
+            path = files.path();
+        else if (kind == QLatin1String("empty"))
+            path = files.write(QStringLiteral("empty.txt"), QByteArray());
+        else if (kind == QLatin1String("dangling")) {
+            path = files.path() + QStringLiteral("/link");
+            QVERIFY(QFile::link(files.path() + QStringLiteral("/nowhere"), path));
+        } else if (kind == QLatin1String("missing"))
+            path = files.path() + QStringLiteral("/missing.txt");
+        else if (kind == QLatin1String("through a file"))
+            path = file + QStringLiteral("/inside.txt");
+        else if (kind == QLatin1String("nul"))
+            path = file + QChar(u'\0') + QStringLiteral("x");
+        else if (kind == QLatin1String("surrogate"))
+            path = files.path() + QLatin1Char('/') + QChar(0xD800) + QStringLiteral(".txt");
+        QCOMPARE(IsBadFileName(path), bad);
+        QCOMPARE(QFile::exists(file), true); // shows nothing, changes nothing
     }
 };
 

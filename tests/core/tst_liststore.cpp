@@ -1,0 +1,164 @@
+// The list store: the list operations, one-pass removal, an append the
+// memory guard refuses, and text that keeps its every character in the
+// store's UTF-8 form.
+#include "core/FaultPoints.h"
+#include "core/GrowBuffer.h"
+#include "core/ListStore.h"
+#include "core/LocalFileName.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+class ListStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { FaultPoints::reset(); }
+    void operations();
+    void positionErrors_data();
+    void positionErrors();
+    void removeWhereMatchesOneByOne();
+    void removeWhereFailingMidwayKeepsTheRest();
+    void failedAppendLeavesNoTrace();
+    void loneSurrogateSurvives();
+    void leadingMarkIsACharacter_data();
+    void leadingMarkIsACharacter();
+};
+
+void ListStoreTest::operations()
+{
+    ListStore s;
+    QCOMPARE(s.count(), 0);
+    s.append(QStringLiteral("one"));
+    s.append(QString::fromUtf8("d\xC3\xA9ux"));
+    s.append(QString());
+    s.append(QStringLiteral("one"));
+    QCOMPARE(s.count(), 4);
+    QCOMPARE(s.text(2), QString::fromUtf8("d\xC3\xA9ux"));
+    QCOMPARE(s.text(3), QString());
+    s.removeAt(2);
+    QCOMPARE(s.count(), 3);
+    QCOMPARE(s.text(2), QString());
+    QCOMPARE(s.text(3), QStringLiteral("one"));
+    s.truncate(1);
+    QCOMPARE(s.count(), 1);
+    QCOMPARE(s.text(1), QStringLiteral("one"));
+    s.clear();
+    QVERIFY(s.isEmpty());
+    s.append(QString()); // an empty entry in a store with no bytes at all
+    s.removeAt(1);
+    QVERIFY(s.isEmpty());
+}
+
+void ListStoreTest::positionErrors_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -1;
+    QTest::newRow("past the end") << 3;
+}
+
+void ListStoreTest::positionErrors()
+{
+    QFETCH(int, position);
+    ListStore s;
+    s.append(QStringLiteral("a"));
+    s.append(QStringLiteral("b"));
+    QVERIFY_THROWS_EXCEPTION(ListPositionError, s.text(position));
+    QVERIFY_THROWS_EXCEPTION(ListPositionError, s.removeAt(position));
+    QCOMPARE(s.count(), 2); // left as the failed operation found it
+}
+
+void ListStoreTest::removeWhereMatchesOneByOne()
+{
+    QRandomGenerator rng(7);
+    ListStore bulk, single;
+    for (int i = 0; i < 2000; ++i) {
+        const QString t = QString::number(rng.bounded(50));
+        bulk.append(t);
+        single.append(t);
+    }
+    auto drop = [](QByteArrayView b) { return b.contains('3'); };
+    QList<qsizetype> positions;
+    for (qsizetype p = 1; p <= single.count(); ++p)
+        if (drop(single.bytes(p - 1)))
+            positions << p;
+    for (qsizetype k = positions.size() - 1; k >= 0; --k)
+        single.removeAt(positions[k]);
+    bulk.removeWhere(drop);
+    QCOMPARE(bulk.count(), single.count());
+    for (qsizetype p = 1; p <= bulk.count(); ++p)
+        QCOMPARE(bulk.text(p), single.text(p));
+}
+
+void ListStoreTest::removeWhereFailingMidwayKeepsTheRest()
+{
+    ListStore s;
+    for (const char *t : {"x1", "keep", "x2", "boom", "x3"})
+        s.append(QString::fromLatin1(t));
+    auto drop = [](QByteArrayView b) {
+        if (b == "boom")
+            throw std::runtime_error("failure");
+        return b.startsWith("x");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.removeWhere(drop));
+    QCOMPARE(s.count(), 3);
+    QCOMPARE(s.text(1), QStringLiteral("keep"));
+    QCOMPARE(s.text(2), QStringLiteral("boom"));
+    QCOMPARE(s.text(3), QStringLiteral("x3"));
+}
+
+// An entry whose offset cannot be stored (out of memory) must not leave its
+// bytes behind, where the next entry would take them in.
+void ListStoreTest::failedAppendLeavesNoTrace()
+{
+    ListStore s;
+    const qsizetype full = qsizetype(64) << 17; // the offsets fill 64 MiB exactly
+    for (qsizetype i = 0; i < full; ++i)
+        s.appendBytes("", 0);
+    GrowBuffer::setAvailableMemory([] { return size_t(0); });
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, s.appendBytes("lost", 4));
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, s.append(QStringLiteral("lost too")));
+    GrowBuffer::setAvailableMemory(nullptr);
+    QCOMPARE(s.count(), full);
+    s.appendBytes("next", 4);
+    QCOMPARE(s.text(full + 1), QStringLiteral("next"));
+    QCOMPARE(s.byteSize(), size_t(4));
+}
+
+void ListStoreTest::loneSurrogateSurvives()
+{
+    ListStore s;
+    const QString t = QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b") + QChar(0xD800);
+    s.append(t);
+    QCOMPARE(s.text(1), t);
+}
+
+// A U+FEFF at the start of an entry or of a piece of a file name is a
+// character, not a byte-order mark.
+void ListStoreTest::leadingMarkIsACharacter_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << QString(QChar(0xFEFF));
+    QTest::newRow("two marks, then text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx")
+                                          << (QString(2, QChar(0xFEFF)) + QLatin1Char('x'));
+    QTest::newRow("mark after a byte that is not UTF-8") << QByteArray("\xFF\xEF\xBB\xBF")
+                                                         << (QString(QChar(0xDCFF)) + QChar(0xFEFF));
+}
+
+void ListStoreTest::leadingMarkIsACharacter()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(LocalFileName::decode(bytes), text);
+    if (bytes.startsWith('\xFF'))
+        return; // not the store's UTF-8 form
+    ListStore s;
+    s.appendBytes(bytes.constData(), size_t(bytes.size()));
+    s.append(text);
+    QCOMPARE(s.text(1), text);
+    QCOMPARE(s.text(2), text);
+}
+
+QTEST_GUILESS_MAIN(ListStoreTest)
+#include "tst_liststore.moc"

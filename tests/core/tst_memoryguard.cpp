@@ -1,0 +1,100 @@
+// The memory guard of the list store's buffers: the memory it sees left,
+// under the limits of the program's memory cgroups.
+#include "core/FaultPoints.h"
+#include "core/GrowBuffer.h"
+#include "support/TempFiles.h"
+
+#include <QtTest>
+
+class MemoryGuardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { FaultPoints::reset(); }
+    void memoryGuardSeesCgroupLimits_data();
+    void memoryGuardSeesCgroupLimits();
+};
+
+// The guard that refuses growth beyond the memory left sees the limits of
+// the program's memory cgroups (a container's), v2 and v1, read from a fake
+// tree of real files. "want" is the memory left in MiB; growing by 64 MiB
+// is refused when that does not leave the guard's margin.
+void MemoryGuardTest::memoryGuardSeesCgroupLimits_data()
+{
+    QTest::addColumn<QString>("cgroup");   // /proc/self/cgroup
+    QTest::addColumn<QStringList>("files"); // "path under sys/fs/cgroup=contents"
+    QTest::addColumn<qint64>("want");
+    QTest::addColumn<bool>("refused");
+    const QString v2 = QStringLiteral("0::/box/app\n");
+    auto mib = [](qint64 n) { return QString::number(n << 20); };
+    QTest::newRow("no cgroup limit: MemAvailable") << v2 << QStringList{} << qint64(8192) << false;
+    QTest::newRow("v2 limit") << v2
+                              << QStringList{"box/app/memory.max=" + mib(1024), "box/app/memory.current=" + mib(700)}
+                              << qint64(324) << false;
+    QTest::newRow("v2 limit nearly used") << v2
+                                          << QStringList{"box/app/memory.max=" + mib(1024),
+                                                         "box/app/memory.current=" + mib(900)}
+                                          << qint64(124) << true;
+    QTest::newRow("v2 no limit") << v2 << QStringList{"box/app/memory.max=max", "box/app/memory.current=" + mib(900)}
+                                 << qint64(8192) << false;
+    QTest::newRow("v2 parent's limit") << v2
+                                       << QStringList{"box/memory.max=" + mib(1024), "box/memory.current=" + mib(900),
+                                                      "box/app/memory.max=max", "box/app/memory.current=" + mib(10)}
+                                       << qint64(124) << true;
+    QTest::newRow("v2 inactive file cache is not used")
+        << v2
+        << QStringList{"box/app/memory.max=" + mib(1024), "box/app/memory.current=" + mib(1024),
+                       "box/app/memory.stat=anon 1\ninactive_file " + mib(512) + "\n"}
+        << qint64(512) << false;
+    QTest::newRow("v2 usage over the limit") << v2
+                                             << QStringList{"box/app/memory.max=" + mib(100),
+                                                            "box/app/memory.current=" + mib(200)}
+                                             << qint64(0) << true;
+    const QString v1 = QStringLiteral("5:cpu,memory:/docker/c1\n0::/\n");
+    QTest::newRow("v1 limit") << v1
+                              << QStringList{"memory/docker/c1/memory.limit_in_bytes=" + mib(2048),
+                                             "memory/docker/c1/memory.usage_in_bytes=" + mib(1536)}
+                              << qint64(512) << false;
+    QTest::newRow("v1 no limit") << v1
+                                 << QStringList{"memory/docker/c1/memory.limit_in_bytes=9223372036854771712",
+                                                "memory/docker/c1/memory.usage_in_bytes=" + mib(1536)}
+                                 << qint64(8192) << false;
+    QTest::newRow("v1 inactive file cache is not used")
+        << v1
+        << QStringList{"memory/docker/c1/memory.limit_in_bytes=" + mib(2048),
+                       "memory/docker/c1/memory.usage_in_bytes=" + mib(2000),
+                       "memory/docker/c1/memory.stat=inactive_file 1\ntotal_inactive_file " + mib(200) + "\n"}
+        << qint64(248) << true;
+    QTest::newRow("the smaller of v1 and v2") << QStringLiteral("4:memory:/m\n0::/u\n")
+                                              << QStringList{"memory/m/memory.limit_in_bytes=" + mib(2048),
+                                                             "memory/m/memory.usage_in_bytes=" + mib(1024),
+                                                             "u/memory.max=" + mib(1024),
+                                                             "u/memory.current=" + mib(600)}
+                                              << qint64(424) << false;
+}
+
+void MemoryGuardTest::memoryGuardSeesCgroupLimits()
+{
+    QFETCH(QString, cgroup);
+    QFETCH(QStringList, files);
+    QFETCH(qint64, want);
+    QFETCH(bool, refused);
+    TempFiles root;
+    root.write(QStringLiteral("proc/meminfo"), "MemTotal: 16777216 kB\nMemAvailable: 8388608 kB\n");
+    root.write(QStringLiteral("proc/self/cgroup"), cgroup.toUtf8());
+    for (const QString &file : files)
+        root.write(QStringLiteral("sys/fs/cgroup/") + file.section(QLatin1Char('='), 0, 0),
+                   file.section(QLatin1Char('='), 1).toUtf8() + '\n');
+    GrowBuffer::setSystemRoot(QFile::encodeName(root.path()).constData());
+    QCOMPARE(qint64(GrowBuffer::memoryLeft()), want << 20);
+    GrowBuffer b;
+    bool threw = false;
+    try {
+        b.reserve(size_t(64) << 20); // address space only: nothing is written
+    } catch (const std::bad_alloc &) {
+        threw = true;
+    }
+    QCOMPARE(threw, refused);
+}
+
+QTEST_GUILESS_MAIN(MemoryGuardTest)
+#include "tst_memoryguard.moc"

@@ -1,5 +1,6 @@
 #include "core/FilteringRun.h"
 
+#include "core/CountText.h"
 #include "core/FilterEngine.h"
 
 #include <new>
@@ -66,4 +67,13 @@ void FilteringRun::filterOne(FilterEngine &engine, qsizetype position, Outcome &
     }
     if (hooks_.fileEnded)
         hooks_.fileEnded(position);
+}
+
+QString FilteringRun::stoppedMessage(const Outcome &outcome, qint64 linesKept, qsizetype files)
+{
+    QString text = QStringLiteral("Stopped. ") + CountText::of(linesKept, "line", "lines") + QStringLiteral(" kept from ")
+        + CountText::number(outcome.filesBegun) + QStringLiteral(" of ") + CountText::of(files, "file", "files");
+    if (outcome.lastInPart)
+        text += QStringLiteral(" (the ") + CountText::ordinal(outcome.filesBegun) + QStringLiteral(" in part)");
+    return text + QLatin1Char('.');
 }

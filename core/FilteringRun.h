@@ -46,6 +46,9 @@ public:
         bool stopped = false;     // a stop ended the run
         bool lastInPart = false;  // it ended the last file begun part-way
     };
+    // What a stopped run tells the user: "Stopped. 12,345 lines kept from
+    // 3 of 40 files (the third in part)."
+    static QString stoppedMessage(const Outcome &outcome, qint64 linesKept, qsizetype files);
 
     FilteringRun(Options options, Hooks hooks);
     ~FilteringRun();

@@ -9,6 +9,8 @@
 #include "sources/FolderWalk.h"
 #include "sources/TreeIntake.h"
 
+#include <optional>
+
 namespace {
 const QString Handler = QStringLiteral("PushButton3_Click");
 } // namespace
@@ -33,13 +35,15 @@ void Form1::addFolderTree()
     trap.step(110, [&] { rootItem = chosen + QLatin1Char('/'); });
     // The walk lets events run; the folders it could not read are reported
     // here, once, and the files of all the others still come in.
+    // A walk stopped by "Cancel" still adds the files it found.
+    std::optional<FolderWalk> walk;
     trap.step(112, [&] {
         if (rootItem.isEmpty())
             return;
-        FolderWalk walk(rootItem);
-        RunFolderWalk(this, walk, [&](const FolderWalk::Folder &f) { folders.append(f); });
-        if (!walk.failures().isEmpty())
-            throw StepError(walk.failureSummary());
+        walk.emplace(rootItem);
+        RunFolderWalk(this, *walk, [&](const FolderWalk::Folder &f) { folders.append(f); });
+        if (!walk->failures().isEmpty())
+            throw StepError(walk->failureSummary());
     });
 
     const QString pattern = TreeIntake::patternFor(extension);
@@ -64,8 +68,11 @@ void Form1::addFolderTree()
         }
         return trap.step({128, "add the folder's files"}, [&] { sources.appendAll(batch, first); });
     };
+    const qsizetype before = sources.count();
     for (const FolderWalk::Folder &f : std::as_const(folders))
         if (!addFolder(f))
             break;
+    if (walk && walk->stopped())
+        trap.step({130, "stopped"}, [&] { showMessage(port_, walk->stoppedMessage(sources.count() - before)); });
     trap.step(130, [&] { setMousePointer(PointerDefault); });
 }

@@ -20,11 +20,13 @@ const QString Handler = QStringLiteral("PushButton2_Click");
 // The steps from 108 to 138 through the run: each file read once, in
 // blocks, its accepted lines appended straight to the result store. The
 // run's hooks are the steps that report: 110 takes the path, 112 reads the
-// file, 128 or 134 append.
-void filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, ListModel &results,
-                 const FilteringRun::Options &options)
+// file, 128 or 134 append. "Cancel" in the progress window stops the run
+// at the end of the block it is in; the lines kept so far stay.
+FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, ListModel &results,
+                                  const FilteringRun::Options &options)
 {
-    WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Held);
+    WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Held, WorkFeedback::Stop::OnCancel);
+    FilteringRun *running = nullptr;
     const qsizetype n = sources.count();
     QString path, label;
     const auto publish = [&] { results.syncGrowing(); };
@@ -40,6 +42,8 @@ void filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, List
     hooks.progress = [&](qsizetype i, qint64 done, qint64 size) {
         const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
         feedback.tick((double(i - 1) + inFile) / double(n), label, publish);
+        if (feedback.cancelled())
+            running->stop();
     };
     hooks.fileFailed = [&](qsizetype, std::exception_ptr e) {
         publish(); // the view learns that the file's lines were taken back
@@ -48,6 +52,8 @@ void filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, List
     hooks.fileEnded = [&](qsizetype i) {
         publish();
         feedback.tick(double(i) / double(n), label, publish);
+        if (feedback.cancelled())
+            running->stop();
     };
     // A line that cannot be added is reported at its append step, once per
     // run; the run goes on with the next line.
@@ -56,8 +62,11 @@ void filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, List
         trap.fail(options.keep == LineTest::Keep::Containing ? 128 : 134, e);
     };
     StoreLines sink(results.store());
-    FilteringRun(options, hooks).run(n, sink);
+    FilteringRun run(options, hooks);
+    running = &run;
+    const FilteringRun::Outcome outcome = run.run(n, sink);
     results.sync();
+    return outcome;
 }
 
 } // namespace
@@ -78,8 +87,12 @@ void Form1::startFiltering()
         options.text = options.keep == LineTest::Keep::Containing      ? containingText->text()
                        : options.keep == LineTest::Keep::NotContaining ? notContainingText->text()
                                                                        : QString();
-        filterFiles(trap, *this, sourceList(), resultList(), options);
-        trap.step(140, [&] { showMessage(port_, QStringLiteral("Done.")); });
+        const FilteringRun::Outcome outcome = filterFiles(trap, *this, sourceList(), resultList(), options);
+        trap.step(140, [&] {
+            showMessage(port_, outcome.stopped ? FilteringRun::stoppedMessage(outcome, resultList().count(),
+                                                                                sourceList().count())
+                                               : QStringLiteral("Done."));
+        });
     } else {
         trap.step(142, [&] { showMessage(port_, QStringLiteral("No files added.")); });
     }

@@ -39,6 +39,10 @@ void Form1::dropOnSources(const QMimeData *data)
             sources.appendAll(batch);
             if (!walk.failures().isEmpty())
                 unread << walk.failureSummary();
+            if (walk.stopped()) { // the rest of the drop is not taken either
+                unread << walk.stoppedMessage(batch.count());
+                break;
+            }
         } catch (...) {
             // Out of memory, most likely: this item is lost, the others still come in.
             unread << path + QStringLiteral(" could not be added: ") + StepTrap::describe(std::current_exception());

@@ -31,8 +31,8 @@ qint64 WorkFeedback::now()
     return steady.msecsSinceReference();
 }
 
-WorkFeedback::WorkFeedback(QWidget *window, QString title, Input input)
-    : window_(window), title_(std::move(title)), input_(input), startedMs_(now())
+WorkFeedback::WorkFeedback(QWidget *window, QString title, Input input, Stop stop)
+    : window_(window), title_(std::move(title)), input_(input), stop_(stop), startedMs_(now())
 {
 }
 
@@ -44,28 +44,8 @@ void WorkFeedback::tick(double fraction, const QString &label, const std::functi
     if (lastPumpMs_ && at - *lastPumpMs_ < IntervalMs)
         return;
     lastPumpMs_ = at;
-    if (!dialog_ && at - startedMs_ >= ShowAfterMs) {
-        dialog_ = std::make_unique<QProgressDialog>(window_);
-        dialog_->setWindowTitle(title_);
-        dialog_->setCancelButton(nullptr);
-        dialog_->setMinimumDuration(0);
-        dialog_->setAutoClose(false);
-        dialog_->setAutoReset(false);
-        // While input is held the progress window may block the main one;
-        // while it is let through, it must not.
-        dialog_->setWindowModality(input_ == Input::Held ? Qt::WindowModal : Qt::NonModal);
-        // Sized for its text and placed over the middle of the window before
-        // it shows: left to itself while the work keeps the event loop busy,
-        // it came up in the screen's corner, its title bar off the screen.
-        dialog_->setLabelText(label);
-        dialog_->setMinimumWidth(window_ ? window_->width() * 2 / 3 : 0);
-        dialog_->adjustSize();
-        if (window_) {
-            const QRect over = window_->frameGeometry();
-            dialog_->move(over.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
-        }
-        dialog_->show();
-    }
+    if (!dialog_ && at - startedMs_ >= ShowAfterMs)
+        showDialog(label);
     if (dialog_) {
         dialog_->setLabelText(label);
         if (fraction < 0) {
@@ -77,6 +57,46 @@ void WorkFeedback::tick(double fraction, const QString &label, const std::functi
     }
     if (beforePaint)
         beforePaint();
-    QCoreApplication::processEvents(input_ == Input::Held ? QEventLoop::ExcludeUserInputEvents
-                                                          : QEventLoop::AllEvents);
+    // Held input reaches only the progress window's "Cancel": the window
+    // modal progress window keeps it from the main window.
+    const bool onlyCancel = stop_ == Stop::OnCancel && dialog_;
+    QCoreApplication::processEvents(input_ == Input::Held && !onlyCancel ? QEventLoop::ExcludeUserInputEvents
+                                                                         : QEventLoop::AllEvents);
+}
+
+void WorkFeedback::showDialog(const QString &label)
+{
+    dialog_ = std::make_unique<QProgressDialog>(window_);
+    dialog_->setWindowTitle(title_);
+    if (stop_ == Stop::OnCancel) {
+        dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+        // Escape rejects the dialog rather than pressing the button: both
+        // stop the work, and the window stays up until the work has ended.
+        const auto cancel = [this] {
+            cancelled_ = true;
+            if (dialog_)
+                dialog_->show();
+        };
+        QObject::connect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(), cancel);
+        QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), cancel);
+    } else {
+        dialog_->setCancelButton(nullptr);
+    }
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    // While input is held the progress window blocks the main one; while it
+    // is let through, it must not.
+    dialog_->setWindowModality(input_ == Input::Held ? Qt::WindowModal : Qt::NonModal);
+    // Sized for its text and placed over the middle of the window before it
+    // shows: left to itself while the work keeps the event loop busy, it came
+    // up in the screen's corner, its title bar off the screen.
+    dialog_->setLabelText(label);
+    dialog_->setMinimumWidth(window_ ? window_->width() * 2 / 3 : 0);
+    dialog_->adjustSize();
+    if (window_) {
+        const QRect over = window_->frameGeometry();
+        dialog_->move(over.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
+    }
+    dialog_->show();
 }

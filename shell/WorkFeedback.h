@@ -14,11 +14,17 @@ class QWidget;
 // window. Work that accepts no input (the filtering run, pruning) holds user
 // input back until it is over; a save lets it through, so the window stays
 // usable and another handler may run inside the save.
+//
+// Work that can stop shows a "Cancel" button in its progress window (Escape
+// presses it); it is then the one control that takes input while input is
+// held, the progress window blocking the main one. The work asks
+// cancelled() and ends itself.
 class WorkFeedback {
 public:
     enum class Input { Held, Accepted };
+    enum class Stop { No, OnCancel };
 
-    WorkFeedback(QWidget *window, QString title, Input input);
+    WorkFeedback(QWidget *window, QString title, Input input, Stop stop = Stop::No);
     ~WorkFeedback();
 
     // Called from inside the work, as often as is cheap; the first call and
@@ -27,6 +33,9 @@ public:
     // `beforePaint` runs before events are let through (e.g. to tell a list
     // model of the rows added meanwhile).
     void tick(double fraction, const QString &label, const std::function<void()> &beforePaint = {});
+
+    // True once the user has pressed "Cancel" (or Escape).
+    bool cancelled() const { return cancelled_; }
 
     // How often events run, in milliseconds.
     static constexpr qint64 IntervalMs = 40;
@@ -40,10 +49,13 @@ public:
 
 private:
     static qint64 now();
+    void showDialog(const QString &label);
 
     QWidget *window_;
     QString title_;
     Input input_;
+    Stop stop_;
+    bool cancelled_ = false;
     qint64 startedMs_;
     std::optional<qint64> lastPumpMs_; // none before the first pump
     std::unique_ptr<QProgressDialog> dialog_;

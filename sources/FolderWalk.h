@@ -43,6 +43,18 @@ public:
     void run(const std::function<void(const Folder &)> &folder,
              const std::function<void(const Progress &)> &tick = {});
 
+    // From `tick`: the walk ends before the next folder, and a folder being
+    // listed is left out; the folders handed on so far stay handed on.
+    void stop() { stopAsked_ = true; }
+    // True when a stop ended the last run.
+    bool stopped() const { return stopped_; }
+    // How far the last run got.
+    const Progress &progress() const { return progress_; }
+    // What a stopped walk tells the user, with the number of files it added:
+    // "Stopped. 1,234 files added from 56 folders; the rest of the folder
+    // was not searched."
+    QString stoppedMessage(qsizetype filesAdded) const;
+
     const QList<Failure> &failures() const { return failures_; }
     // One text for a report of the folders that could not be read: how many
     // and the first few; empty when there were none.
@@ -51,4 +63,7 @@ public:
 private:
     QString root_;
     QList<Failure> failures_;
+    Progress progress_;
+    bool stopAsked_ = false;
+    bool stopped_ = false;
 };

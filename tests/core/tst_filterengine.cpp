@@ -53,6 +53,8 @@ private slots:
     void fileOver2GiB();
     void stoppingKeepsWhatWasKept_data();
     void stoppingKeepsWhatWasKept();
+    void stoppedMessage_data();
+    void stoppedMessage();
 };
 
 void FilterEngineTest::cutting_data()
@@ -376,6 +378,37 @@ void FilterEngineTest::stoppingKeepsWhatWasKept()
     QVERIFY(outcome.stopped);
     QCOMPARE(outcome.filesBegun, filesBegun);
     QCOMPARE(outcome.lastInPart, lastInPart);
+}
+
+void FilterEngineTest::stoppedMessage_data()
+{
+    QTest::addColumn<qint64>("lines");
+    QTest::addColumn<int>("begun");
+    QTest::addColumn<bool>("inPart");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("in part") << qint64(12345) << 3 << true << 40
+                             << "Stopped. 12,345 lines kept from 3 of 40 files (the third in part).";
+    QTest::newRow("between files") << qint64(1) << 1 << false << 1 << "Stopped. 1 line kept from 1 of 1 file.";
+    QTest::newRow("eleventh") << qint64(0) << 11 << true << 12 << "Stopped. 0 lines kept from 11 of 12 files (the 11th in part).";
+    QTest::newRow("twenty-second") << qint64(2000000) << 22 << true << 1022
+                                   << "Stopped. 2,000,000 lines kept from 22 of 1,022 files (the 22nd in part).";
+    QTest::newRow("1,003rd") << qint64(5) << 1003 << true << 2000
+                             << "Stopped. 5 lines kept from 1,003 of 2,000 files (the 1,003rd in part).";
+}
+
+void FilterEngineTest::stoppedMessage()
+{
+    QFETCH(qint64, lines);
+    QFETCH(int, begun);
+    QFETCH(bool, inPart);
+    QFETCH(int, files);
+    QFETCH(QString, text);
+    FilteringRun::Outcome outcome;
+    outcome.filesBegun = begun;
+    outcome.stopped = true;
+    outcome.lastInPart = inPart;
+    QCOMPARE(FilteringRun::stoppedMessage(outcome, lines, files), text);
 }
 
 QTEST_GUILESS_MAIN(FilterEngineTest)

@@ -6,6 +6,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
+#include "support/CancelProgress.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -36,6 +37,8 @@ QStringList results(Form1 &f)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(CancelProgress::By)
+
 class FilteringRunTest : public QObject {
     Q_OBJECT
 private slots:
@@ -53,6 +56,8 @@ private slots:
     void errorReportText();
     void continuation_data();
     void continuation();
+    void cancelKeepsWhatWasKept_data();
+    void cancelKeepsWhatWasKept();
 };
 
 void FilteringRunTest::emptySourceList()
@@ -326,6 +331,42 @@ void FilteringRunTest::continuation()
     QCOMPARE(lines, reported);
     QCOMPARE(results(form), want);
     QCOMPARE(last, lastMessage);
+    QCOMPARE(form.mousePointer(), 0);
+}
+
+// "Cancel" in the progress window, or Escape, stops the run: the lines
+// kept so far stay, in order, and the run says how far it got instead of
+// "Done.".
+void FilteringRunTest::cancelKeepsWhatWasKept_data()
+{
+    QTest::addColumn<CancelProgress::By>("by");
+    QTest::newRow("the Cancel button") << CancelProgress::By::Button;
+    QTest::newRow("Escape") << CancelProgress::By::Escape;
+}
+
+void FilteringRunTest::cancelKeepsWhatWasKept()
+{
+    QFETCH(CancelProgress::By, by);
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    constexpr int Files = 60;
+    QStringList all;
+    for (int f = 1; f <= Files; ++f) {
+        form.sourceList().append(dir.write(QStringLiteral("f%1.log").arg(f), QStringLiteral("f%1 a\nf%1 b\n").arg(f).toUtf8()));
+        all << QStringLiteral("f%1 a").arg(f) << QStringLiteral("f%1 b").arg(f);
+    }
+    form.show();
+    CancelProgress cancel(by);
+    form.startFiltering();
+    QVERIFY(cancel.pressed());
+    const QStringList got = results(form);
+    const int filesDone = int(got.size()) / 2;
+    QVERIFY2(filesDone > 0 && filesDone < Files, qPrintable(QString::number(filesDone)));
+    QCOMPARE(got, all.mid(0, got.size()));
+    QCOMPARE(port.messages(), QStringList{QStringLiteral("Stopped. %1 lines kept from %2 of 60 files.")
+                                              .arg(got.size())
+                                              .arg(filesDone)});
     QCOMPARE(form.mousePointer(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
 #include "sources/ProgramFolder.h"
+#include "support/CancelProgress.h"
 #include "support/IsolatedStart.h"
 #include "support/ListEntries.h"
 #include "support/ScriptedDialogPort.h"
@@ -247,6 +248,31 @@ private slots:
         QCOMPARE(sources(), want);
         QCOMPARE(port_.messages().size(), 1);
         QVERIFY(port_.messages().first().contains(QStringLiteral("PushButton3_Click at line 128")));
+    }
+
+    // "Cancel" in a walk's progress window: the files found so far come in,
+    // in walk order, and the walk says how far it got.
+    void cancelledWalkAddsWhatItFound()
+    {
+        for (int f = 1; f <= 80; ++f)
+            tree_->write(QStringLiteral("w/d%1/a.txt").arg(f, 2, 10, QLatin1Char('0')), "x\n");
+        const QString root = tree_->path() + QStringLiteral("/w");
+        addFolder(QStringLiteral("txt"), root);
+        const QStringList all = sources();
+        form_->clearSources();
+        form_->show();
+        CancelProgress cancel(CancelProgress::By::Button);
+        addFolder(QStringLiteral("txt"), root);
+        QVERIFY(cancel.pressed());
+        const QStringList got = sources();
+        QVERIFY2(got.size() < all.size(), qPrintable(QString::number(got.size())));
+        QCOMPARE(got, all.mid(0, got.size()));
+        QCOMPARE(port_.messages().size(), 1);
+        QVERIFY2(port_.messages().first().startsWith(
+                     QStringLiteral("Stopped. %1 files added from ").arg(got.size())),
+                 qPrintable(port_.messages().first()));
+        QVERIFY(port_.messages().first().endsWith(QStringLiteral(" folders; the rest of the folder was not searched.")));
+        QCOMPARE(form_->mousePointer(), 0);
     }
 
     void drops_data()

@@ -11,5 +11,6 @@ public:
     QString saveFile(const QString &, const QString &) override { return {}; }
     QString browseForFolder(const QString &) override { return {}; }
     void openFolder(const QString &) override {}
+    void openFile(const QString &) override {}
     void openWebAddress(const QString &) override {}
 };

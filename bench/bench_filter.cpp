@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     const double secs = double(t.nsecsElapsed()) / 1e9;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    const double kept = double(results.byteSize() + size_t(results.count()) * 8) / 1048576.0;
+    const double kept = double(results.byteSize() + size_t(results.count()) * 12) / 1048576.0; // ends and origins
     std::printf("%.4f %lld %.1f %.1f\n", secs, (long long)results.count(), kept, double(ru.ru_maxrss) / 1024.0);
     return 0;
 }

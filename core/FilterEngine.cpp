@@ -1,5 +1,7 @@
 #include "core/FilterEngine.h"
 
+#include "core/LineFeedCount.h"
+
 #include <cstring>
 #include <new>
 
@@ -9,9 +11,16 @@ namespace {
 struct StopReading {};
 } // namespace
 
-inline void FilterEngine::keep(const char *p, size_t n)
+inline quint64 FilterEngine::lineAt(const char *start)
 {
-    switch (sink_.keep(p, n)) {
+    linesBefore_ += countLineFeeds(countedTo_, start);
+    countedTo_ = start;
+    return linesBefore_ + 1;
+}
+
+inline void FilterEngine::keep(const char *p, size_t n, const char *at)
+{
+    switch (sink_.keep(p, n, at ? lineAt(at) : carryLine_)) {
     case LineSink::Answer::Kept:
         return;
     case LineSink::Answer::Refused:
@@ -37,15 +46,17 @@ FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader 
 {
     if (stopAsked_)
         return Result::Stopped;
-    sink_.fileBegins();
+    sink_.fileBegins(path);
     carry_.truncate(0);
+    chunkBase_ = 0;
+    carryLine_ = 1;
     try {
         switch (reader.read(path, *this, progress)) {
         case SourceReader::Status::Missing:
             return Result::Missing;
         case SourceReader::Status::Empty: {
             static const char text[] = "empty file";
-            line(text, sizeof text - 1);
+            line(text, sizeof text - 1, nullptr); // line 1, as the carried line starts
             break;
         }
         case SourceReader::Status::Read:
@@ -77,21 +88,24 @@ void FilterEngine::takeBack()
 void FilterEngine::finish()
 {
     if (carry_.size())
-        line(carry_.data(), carry_.size());
+        line(carry_.data(), carry_.size(), nullptr);
     carry_.truncate(0);
 }
 
 void FilterEngine::chunk(const char *p, size_t n)
 {
     stopIfAsked(); // asked between two blocks, from the reader's progress
+    if (test_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
+        return;
+    countedTo_ = p;
+    linesBefore_ = chunkBase_;
     chunkLines(p, n);
+    chunkBase_ = linesBefore_ + countLineFeeds(countedTo_, p + n);
     stopIfAsked();
 }
 
 void FilterEngine::chunkLines(const char *p, size_t n)
 {
-    if (test_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
-        return;
     const char *e = p + n;
     if (carry_.size()) {
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', n));
@@ -100,16 +114,18 @@ void FilterEngine::chunkLines(const char *p, size_t n)
             return;
         }
         carry_.append(p, size_t(lf - p));
-        line(carry_.data(), carry_.size());
+        line(carry_.data(), carry_.size(), nullptr);
         carry_.truncate(0);
         p = lf + 1;
     }
     const char *lastLf = static_cast<const char *>(memrchr(p, '\n', size_t(e - p)));
     if (!lastLf) {
+        carryLine_ = lineAt(p);
         carry_.append(p, size_t(e - p));
         return;
     }
     lines(p, lastLf + 1);
+    carryLine_ = lineAt(lastLf + 1);
     carry_.append(lastLf + 1, size_t(e - lastLf - 1));
 }
 
@@ -132,9 +148,9 @@ void FilterEngine::lines(const char *b, const char *e)
             break;
         const char *lf = static_cast<const char *>(std::memchr(c, '\n', size_t(e - c)));
         if (!test_.matchesAt(c, lf))
-            line(start, size_t(lf - start));
+            line(start, size_t(lf - start), start);
         else if (test_.keep() == LineTest::Keep::Containing)
-            keepLine(start, size_t(lf - start)); // the needle is there: no need to look again
+            keepLine(start, size_t(lf - start), start); // the needle is there: no need to look again
         p = lf + 1;
     }
 }
@@ -149,23 +165,23 @@ void FilterEngine::passAll(const char *b, const char *e)
         if (n && b[n - 1] == '\r')
             --n;
         if (n)
-            keep(b, n);
+            keep(b, n, b);
         b = lf + 1;
     }
 }
 
-void FilterEngine::line(const char *p, size_t n)
+void FilterEngine::line(const char *p, size_t n, const char *at)
 {
     deleteCarriageReturns(p, n);
     if (n && test_.accepts(p, n))
-        keep(p, n);
+        keep(p, n, at);
 }
 
-void FilterEngine::keepLine(const char *p, size_t n)
+void FilterEngine::keepLine(const char *p, size_t n, const char *at)
 {
     deleteCarriageReturns(p, n);
     if (n)
-        keep(p, n);
+        keep(p, n, at);
 }
 
 void FilterEngine::deleteCarriageReturns(const char *&p, size_t &n)

@@ -9,7 +9,8 @@
 // The filtering run's engine for one source file at a time: it takes the
 // decoded text from a SourceReader, deletes carriage returns, cuts lines at
 // line feeds, drops empty lines, puts each line to the LineTest, and hands
-// the lines that pass straight to the sink. The lines are exactly those of
+// the lines that pass straight to the sink, each with its line number (the
+// line feeds before it, plus one). The lines are exactly those of
 // ReadWholeFile followed by that cutting, for any block size.
 class FilterEngine : private ChunkSink {
 public:
@@ -49,15 +50,20 @@ private:
     void lines(const char *b, const char *e);
     // All lines of [b, e) pass without a close look: they hold no candidate.
     void passAll(const char *b, const char *e);
-    // One line (without its line feed) with the full test.
-    void line(const char *p, size_t n);
+    // One line (without its line feed) with the full test. `at` is where
+    // it starts in the block, or null for the line carried from the blocks
+    // before (its number is carryLine_).
+    void line(const char *p, size_t n, const char *at);
     // One line known to pass.
-    void keepLine(const char *p, size_t n);
+    void keepLine(const char *p, size_t n, const char *at);
     // Makes [p, p + n) the line without its carriage returns (in scratch_
     // when there are any but the last).
     void deleteCarriageReturns(const char *&p, size_t &n);
     // Adds a line that passed to the results.
-    void keep(const char *p, size_t n);
+    void keep(const char *p, size_t n, const char *at);
+    // The number of the line that starts at `start` in the current block:
+    // line feeds before it in the file, plus one. Lines are asked in order.
+    quint64 lineAt(const char *start);
     // A line that passed could not be kept: to the handler, or thrown.
     void refused();
 
@@ -67,4 +73,10 @@ private:
     GrowBuffer scratch_; // a line with its carriage returns deleted
     std::function<void()> refusal_;
     bool stopAsked_ = false;
+    // Line numbering: line feeds in the blocks before this one, and up to
+    // countedTo_ in this one; the number of the carried line.
+    quint64 chunkBase_ = 0;
+    quint64 linesBefore_ = 0;
+    const char *countedTo_ = nullptr;
+    quint64 carryLine_ = 1;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <cstddef>
 
 // Where a filtering run puts the lines that pass, one file after the other.
@@ -10,10 +11,11 @@ public:
     enum class Answer { Kept, Refused, Stop };
 
     virtual ~LineSink() = default;
-    // A file's lines begin here.
-    virtual void fileBegins() = 0;
-    // A line that passed, in the store's encoding (Wtf8.h), without its end.
-    virtual Answer keep(const char *p, size_t n) = 0;
+    // The lines of the file at `path` begin here.
+    virtual void fileBegins(const QString &path) = 0;
+    // A line that passed, in the store's encoding (Wtf8.h), without its
+    // end; `line` is its number in the file (line feeds before it, plus one).
+    virtual Answer keep(const char *p, size_t n, quint64 line) = 0;
     // The lines kept since fileBegins() go again: the file's reading failed
     // part-way, and a file that cannot be read adds nothing.
     virtual void takeBackFile() = 0;

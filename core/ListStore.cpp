@@ -3,6 +3,7 @@
 #include "core/Wtf8.h"
 
 #include <cstring>
+#include <new>
 
 void ListStore::checkPosition(qsizetype position) const
 {
@@ -22,6 +23,7 @@ QString ListStore::text(qsizetype position) const
 void ListStore::append(const QString &text)
 {
     const size_t at = arena_.size();
+    const qsizetype row = count();
     try {
         Wtf8::append(text, arena_);
         pushEnd();
@@ -29,6 +31,23 @@ void ListStore::append(const QString &text)
         arena_.truncate(at);
         throw;
     }
+    if (!origins_.tryRecordUnknown(row)) {
+        truncate(row);
+        throw std::bad_alloc();
+    }
+}
+
+Origins::Origin ListStore::origin(qsizetype position) const
+{
+    checkPosition(position);
+    return origins_.at(position - 1);
+}
+
+void ListStore::copyFrom(const ListStore &other)
+{
+    arena_.append(other.arena_.data(), other.arena_.size());
+    ends_.append(other.ends_.data(), other.ends_.size());
+    origins_.copyFrom(other.origins_);
 }
 
 void ListStore::removeAt(qsizetype position)
@@ -46,24 +65,29 @@ void ListStore::removeAt(qsizetype position)
     for (qsizetype k = i + 1; k < n; ++k)
         ends[k - 1] = ends[k] - len;
     ends_.truncate(size_t(n - 1) * sizeof(uint64_t));
+    origins_.removeAt(i);
 }
 
 void ListStore::clear()
 {
     arena_.release();
     ends_.release();
+    origins_.clear();
 }
 
 void ListStore::truncate(qsizetype n)
 {
     if (n >= count())
         return;
-    if (n <= 0) {
-        clear();
+    if (n <= 0) { // the sources named so far stay named
+        arena_.release();
+        ends_.release();
+        origins_.truncate(0);
         return;
     }
     arena_.truncate(end(n - 1));
     ends_.truncate(size_t(n) * sizeof(uint64_t));
+    origins_.truncate(n);
 }
 
 void ListStore::removeWhere(const std::function<bool(QByteArrayView)> &drop)
@@ -73,7 +97,9 @@ void ListStore::removeWhere(const std::function<bool(QByteArrayView)> &drop)
     char *a = arena_.data();
     uint64_t write = 0, read = 0;
     qsizetype kept = 0;
+    Origins::Compaction origins(origins_);
     auto keep = [&](qsizetype i) {
+        origins.keep(i);
         const uint64_t e = ends[i];
         if (write != read)
             std::memmove(a + write, a + read, e - read);
@@ -96,8 +122,10 @@ void ListStore::removeWhere(const std::function<bool(QByteArrayView)> &drop)
             keep(i);
         arena_.truncate(write);
         ends_.truncate(size_t(kept) * sizeof(uint64_t));
+        origins.finish();
         throw;
     }
     arena_.truncate(write);
     ends_.truncate(size_t(kept) * sizeof(uint64_t));
+    origins.finish();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DescribedError.h"
 #include "core/GrowBuffer.h"
+#include "core/Origins.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -17,7 +18,7 @@ public:
 // The entries of one list (the source list or the result list), stored
 // compactly: all texts back to back in one byte arena (UTF-8, see Wtf8.h) and
 // one end offset per entry. Millions of entries cost their bytes plus eight
-// bytes each; no string object is kept per entry.
+// bytes each (twelve with their origins); no string object is kept per entry.
 //
 // Positions in the public text()/removeAt() calls are 1-based, as the window's
 // lists number them; the raw accessors take 0-based indexes.
@@ -50,16 +51,37 @@ public:
     // The same, answering false when memory is refused.
     bool tryAppendBytes(const char *p, size_t n)
     {
-        const size_t at = arena_.size();
-        if (!arena_.tryAppend(p, n))
+        const qsizetype row = count();
+        if (!tryAppendEntry(p, n))
             return false;
-        const uint64_t e = arena_.size();
-        if (!ends_.tryAppend(&e, sizeof e)) {
-            arena_.truncate(at); // no stray bytes for the next entry to take in
+        if (!origins_.tryRecordUnknown(row)) {
+            truncate(row);
             return false;
         }
         return true;
     }
+    // The same for a line of the source named by the last beginSource(), at
+    // line number `line` there.
+    bool tryAppendLine(const char *p, size_t n, quint64 line)
+    {
+        const qsizetype row = count();
+        if (!tryAppendEntry(p, n))
+            return false;
+        if (!origins_.tryRecord(row, line)) {
+            truncate(row);
+            return false;
+        }
+        return true;
+    }
+    // The source of the lines appended from now on with tryAppendLine().
+    void beginSource(const QString &path) { origins_.beginSource(path); }
+    // Where the entry at a 1-based position came from (nothing known for
+    // entries appended without an origin); throws ListPositionError outside
+    // 1..count().
+    Origins::Origin origin(qsizetype position) const;
+
+    // Makes this store, which must be empty, a copy of `other`.
+    void copyFrom(const ListStore &other);
 
     // Removes the entry at a 1-based position; throws ListPositionError outside 1..count().
     void removeAt(qsizetype position);
@@ -72,6 +94,18 @@ public:
     void removeWhere(const std::function<bool(QByteArrayView)> &drop);
 
 private:
+    bool tryAppendEntry(const char *p, size_t n)
+    {
+        const size_t at = arena_.size();
+        if (!arena_.tryAppend(p, n))
+            return false;
+        const uint64_t e = arena_.size();
+        if (!ends_.tryAppend(&e, sizeof e)) {
+            arena_.truncate(at); // no stray bytes for the next entry to take in
+            return false;
+        }
+        return true;
+    }
     uint64_t end(qsizetype i) const { return reinterpret_cast<const uint64_t *>(ends_.data())[i]; }
     uint64_t begin(qsizetype i) const { return i ? end(i - 1) : 0; }
     void pushEnd()
@@ -83,4 +117,5 @@ private:
 
     GrowBuffer arena_;
     GrowBuffer ends_; // uint64_t per entry: offset just past its text
+    Origins origins_;
 };

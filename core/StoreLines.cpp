@@ -2,9 +2,9 @@
 
 #include "core/FaultPoints.h"
 
-LineSink::Answer StoreLines::keep(const char *p, size_t n)
+LineSink::Answer StoreLines::keep(const char *p, size_t n, quint64 line)
 {
     if (FaultPoints::fails(FaultPoints::KeepLine)) [[unlikely]]
         return Answer::Refused;
-    return store_.tryAppendBytes(p, n) ? Answer::Kept : Answer::Refused;
+    return store_.tryAppendLine(p, n, line) ? Answer::Kept : Answer::Refused;
 }

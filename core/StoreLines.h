@@ -2,15 +2,19 @@
 #include "core/LineSink.h"
 #include "core/ListStore.h"
 
-// The sink that appends kept lines to a list store. It never asks the run
-// to stop; a line the store has no memory for is refused, the store left
-// as it was.
+// The sink that appends kept lines to a list store, each with its origin.
+// It never asks the run to stop; a line the store has no memory for is
+// refused, the store left as it was.
 class StoreLines : public LineSink {
 public:
     explicit StoreLines(ListStore &store) : store_(store) {}
 
-    void fileBegins() override { fileStart_ = store_.count(); }
-    Answer keep(const char *p, size_t n) override;
+    void fileBegins(const QString &path) override
+    {
+        fileStart_ = store_.count();
+        store_.beginSource(path);
+    }
+    Answer keep(const char *p, size_t n, quint64 line) override;
     void takeBackFile() override { store_.truncate(fileStart_); }
 
 private:

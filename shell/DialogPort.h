@@ -27,6 +27,8 @@ public:
     virtual QString browseForFolder(const QString &title) = 0;
     // Opens a folder in the desktop's file browser, without waiting.
     virtual void openFolder(const QString &path) = 0;
+    // Opens a file with the desktop's own program for it, without waiting.
+    virtual void openFile(const QString &path) = 0;
     // Opens a web address in the desktop's web browser, without waiting.
     virtual void openWebAddress(const QString &url) = 0;
 };

@@ -210,6 +210,9 @@ void Form1::wireHandlers()
     connect(removeContainingButton, &QPushButton::clicked, this, &Form1::removeResultsContaining);
     connect(removeNotContainingButton, &QPushButton::clicked, this, &Form1::removeResultsNotContaining);
     connect(sourceView, &QAbstractItemView::doubleClicked, this, &Form1::removeSelectedSource);
+    // A right click on a result (or the menu key) shows where it came from.
+    resultView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(resultView, &QWidget::customContextMenuRequested, this, &Form1::showResultMenu);
     // The keyboard's double-click: Delete in the source list takes off the
     // selected entry, for those who work without a mouse.
     auto *remove = new QShortcut(QKeySequence::Delete, sourceView);

@@ -13,6 +13,7 @@ class Splash;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
@@ -61,6 +62,12 @@ public:
     void loadSamples(); // Load Sample/Example Files
     void removeResultsContaining(); // Remove Results Containing X
     void removeResultsNotContaining(); // Remove Results Not Containing X
+
+    // The result list's context menu for the row at a 1-based position:
+    // first, not to be chosen, PATH:LINE of where the line came from; then
+    // "Copy Line", "Open File" and "Show in Folder". It deletes itself once
+    // closed.
+    QMenu *resultMenu(qsizetype position);
 
     // Source list events.
     void removeSelectedSource();
@@ -111,6 +118,7 @@ private:
     void applyLooks();
     void setTabPositions();
     void trackPointer();
+    void showResultMenu(const QPoint &at);
 
     DialogPort &port_;
     ListModel sourceList_, resultList_; // before the views that show them

@@ -14,11 +14,7 @@ void ListModel::detach()
     if (store_.use_count() == 1)
         return;
     auto own = std::make_shared<ListStore>();
-    const ListStore &shared = *store_;
-    for (qsizetype i = 0, n = shared.count(); i < n; ++i) {
-        const QByteArrayView b = shared.bytes(i);
-        own->appendBytes(b.data(), size_t(b.size()));
-    }
+    own->copyFrom(*store_);
     store_ = std::move(own);
 }
 

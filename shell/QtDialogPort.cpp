@@ -68,6 +68,11 @@ void QtDialogPort::openFolder(const QString &path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void QtDialogPort::openFile(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 void QtDialogPort::openWebAddress(const QString &url)
 {
     QDesktopServices::openUrl(QUrl(url));

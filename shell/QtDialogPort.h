@@ -17,6 +17,7 @@ public:
     QString saveFile(const QString &title, const QString &filter) override;
     QString browseForFolder(const QString &title) override;
     void openFolder(const QString &path) override;
+    void openFile(const QString &path) override;
     void openWebAddress(const QString &url) override;
 
 protected:

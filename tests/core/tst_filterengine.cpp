@@ -17,8 +17,9 @@
 
 namespace {
 
+// The lines the run keeps; numbered, as "N:text" with N the line's origin.
 QStringList engineLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
-                        size_t block)
+                        size_t block, bool numbered = false)
 {
     ListStore store;
     StoreLines sink(store);
@@ -26,8 +27,12 @@ QStringList engineLines(const QString &path, LineTest::Keep keep, const QString 
     run.reader().setBlockSize(block);
     run.run(1, sink);
     QStringList out;
-    for (qsizetype i = 1; i <= store.count(); ++i)
-        out << store.text(i);
+    for (qsizetype i = 1; i <= store.count(); ++i) {
+        const Origins::Origin origin = store.origin(i);
+        if (numbered && origin.source != path)
+            out << QStringLiteral("from ") + origin.source;
+        out << (numbered ? QString::number(origin.line) + QLatin1Char(':') + store.text(i) : store.text(i));
+    }
     return out;
 }
 
@@ -183,9 +188,10 @@ void FilterEngineTest::randomAgainstReference()
     for (const QString &needle : needles)
         for (bool matchCase : {false, true})
             for (auto keep : {LineTest::Keep::Containing, LineTest::Keep::NotContaining}) {
-                const QStringList want = referenceLines(path, keep, needle, matchCase);
+                // Each line with its number: where a result came from.
+                const QStringList want = referenceLines(path, keep, needle, matchCase, true);
                 for (size_t block : {size_t(1), size_t(7), size_t(64), SourceReader::DefaultBlockSize}) {
-                    const QStringList got = engineLines(path, keep, needle, matchCase, block);
+                    const QStringList got = engineLines(path, keep, needle, matchCase, block, true);
                     if (got != want)
                         QFAIL(qPrintable(QStringLiteral("%7: needle '%1' case %2 keep %3 block %4: %5 vs %6 lines")
                                              .arg(needle).arg(matchCase).arg(int(keep)).arg(block)
@@ -359,9 +365,9 @@ void FilterEngineTest::stoppingKeepsWhatWasKept()
     public:
         QByteArray stopAt;
         QStringList lines;
-        void fileBegins() override {}
+        void fileBegins(const QString &) override {}
         void takeBackFile() override {}
-        Answer keep(const char *p, size_t n) override
+        Answer keep(const char *p, size_t n, quint64) override
         {
             lines << QString::fromUtf8(p, qsizetype(n));
             return QByteArrayView(p, qsizetype(n)) == stopAt ? Answer::Stop : Answer::Kept;

@@ -103,11 +103,19 @@ void PruningTest::randomListsAgreeWithOneByOneRemoval()
         QString search;
         while (search.isEmpty())
             search = randomText(2);
+        // Each entry with an origin: a few sources, a line number each.
+        const auto fill = [&](ListStore &store) {
+            for (qsizetype k = 0; k < texts.size(); ++k) {
+                if (k % 7 == 0)
+                    store.beginSource(QStringLiteral("/logs/%1.log").arg(k / 7));
+                const QByteArray bytes = Wtf8::encode(texts.at(k));
+                QVERIFY(store.tryAppendLine(bytes.constData(), size_t(bytes.size()), quint64(k) * 3 + 1));
+            }
+        };
         for (bool containing : {true, false}) {
             // The reference: positions collected first, removed from the highest down.
             ListStore expected;
-            for (const QString &t : texts)
-                expected.append(t);
+            fill(expected);
             QList<qsizetype> positions;
             for (qsizetype p = 1; p <= expected.count(); ++p)
                 if (referenceMatch(expected.text(p), search) == containing)
@@ -116,16 +124,18 @@ void PruningTest::randomListsAgreeWithOneByOneRemoval()
                 expected.removeAt(positions.at(k));
 
             ListStore actual;
-            for (const QString &t : texts)
-                actual.append(t);
+            fill(actual);
             if (containing)
                 RemoveItemsContaining(actual, search);
             else
                 RemoveItemsNotContaining(actual, search);
 
             QCOMPARE(actual.count(), expected.count());
-            for (qsizetype p = 1; p <= actual.count(); ++p)
+            for (qsizetype p = 1; p <= actual.count(); ++p) {
                 QCOMPARE(actual.text(p), expected.text(p));
+                QCOMPARE(actual.origin(p).source, expected.origin(p).source); // the origins stay with their rows
+                QCOMPARE(actual.origin(p).line, expected.origin(p).line);
+            }
         }
     }
 }

@@ -11,6 +11,9 @@
 #include "support/TempFiles.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
@@ -58,6 +61,7 @@ private slots:
     void continuation();
     void cancelKeepsWhatWasKept_data();
     void cancelKeepsWhatWasKept();
+    void resultMenuTellsWhereALineCameFrom();
 };
 
 void FilteringRunTest::emptySourceList()
@@ -368,6 +372,53 @@ void FilteringRunTest::cancelKeepsWhatWasKept()
                                               .arg(got.size())
                                               .arg(filesDone)});
     QCOMPARE(form.mousePointer(), 0);
+}
+
+// A result's context menu names its file and line (line feeds before it,
+// plus one) and copies or opens them; a right click on a row shows it.
+void FilteringRunTest::resultMenuTellsWhereALineCameFrom()
+{
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    const QString a = dir.write(QStringLiteral("a.log"), "one\r\n\r\ntwo\n");
+    const QString b = dir.write(QStringLiteral("b.log"), "\n\nthree");
+    form.sourceList().append(a);
+    form.sourceList().append(b);
+    form.startFiltering();
+    QCOMPARE(results(form), QStringList({"one", "two", "three"}));
+    const auto texts = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+        return out;
+    };
+    QMenu *menu = form.resultMenu(2);
+    QCOMPARE(texts(menu), QStringList({a + ":3 (off)", "-", "Copy Line", "Open File", "Show in Folder"}));
+    menu->actions().at(2)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
+    menu->actions().at(3)->trigger();
+    menu->actions().at(4)->trigger();
+    QCOMPARE(port.shown.at(port.shown.size() - 2).kind, QStringLiteral("openFile"));
+    QCOMPARE(port.shown.at(port.shown.size() - 2).text, a);
+    QCOMPARE(port.shown.last().kind, QStringLiteral("openFolder"));
+    QCOMPARE(port.shown.last().text, dir.path() + QLatin1Char('/'));
+    delete menu;
+    QCOMPARE(texts(std::unique_ptr<QMenu>(form.resultMenu(3)).get()).first(), b + ":3 (off)");
+    form.resultList().append(QStringLiteral("typed in")); // no file behind it
+    QCOMPARE(texts(std::unique_ptr<QMenu>(form.resultMenu(4)).get()),
+             QStringList({"Where this line came from is not known (off)", "-", "Copy Line", "Open File (off)",
+                          "Show in Folder (off)"}));
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect row = form.resultView->visualRect(form.resultList().index(0));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), form.resultView->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(form.resultView->viewport(), &click);
+    QMenu *shown = nullptr;
+    QTRY_VERIFY((shown = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+    QCOMPARE(texts(shown).first(), a + ":1 (off)");
+    shown->close();
 }
 
 QTEST_MAIN(FilteringRunTest)

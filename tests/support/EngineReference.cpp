@@ -2,7 +2,8 @@
 
 #include "core/SourceReader.h"
 
-QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase)
+QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
+                           bool numbered)
 {
     QString text = ReadWholeFile(path);
     QStringList out;
@@ -10,12 +11,14 @@ QStringList referenceLines(const QString &path, LineTest::Keep keep, const QStri
         return out;
     text.remove(QChar(u'\r'));
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (const QString &piece : text.split(QChar(u'\n'))) {
+    const QStringList pieces = text.split(QChar(u'\n'));
+    for (qsizetype j = 0; j < pieces.size(); ++j) {
+        const QString &piece = pieces.at(j);
         if (piece.isEmpty())
             continue;
         const bool has = piece.indexOf(needle, 0, cs) >= 0;
         if ((keep == LineTest::Keep::Containing && has) || (keep == LineTest::Keep::NotContaining && !has))
-            out << piece;
+            out << (numbered ? QString::number(j + 1) + QLatin1Char(':') + piece : piece);
     }
     return out;
 }

@@ -7,4 +7,7 @@
 // The lines the filtering engine must keep, worked out the plain way: the
 // whole text as ReadWholeFile gives it, carriage returns deleted, split at
 // line feeds, empty pieces dropped, each piece tested with QString::indexOf.
-QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase);
+// Numbered, each line is "N:text", N its piece's position plus one (the
+// line feeds before it, plus one, as grep -n counts).
+QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
+                           bool numbered = false);

@@ -51,6 +51,11 @@ void ScriptedDialogPort::openFolder(const QString &path)
     shown.append({QStringLiteral("openFolder"), path, QString(), QString()});
 }
 
+void ScriptedDialogPort::openFile(const QString &path)
+{
+    shown.append({QStringLiteral("openFile"), path, QString(), QString()});
+}
+
 void ScriptedDialogPort::openWebAddress(const QString &url)
 {
     shown.append({QStringLiteral("web"), url, QString(), QString()});

@@ -13,7 +13,7 @@
 class ScriptedDialogPort : public DialogPort {
 public:
     struct Shown {
-        QString kind;  // "message", "input", "open", "save", "folder", "openFolder", "web"
+        QString kind;  // "message", "input", "open", "save", "folder", "openFolder", "openFile", "web"
         QString text;  // message text, prompt, or dialog title
         QString title; // box title, or dialog filter
         QString extra; // input default; buttons and icon of a message as "Ok/None" etc.
@@ -38,5 +38,6 @@ public:
     QString saveFile(const QString &title, const QString &filter) override;
     QString browseForFolder(const QString &title) override;
     void openFolder(const QString &path) override;
+    void openFile(const QString &path) override;
     void openWebAddress(const QString &url) override;
 };

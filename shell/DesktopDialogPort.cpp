@@ -1,5 +1,7 @@
 #include "shell/DesktopDialogPort.h"
 
+#include "shell/LastFolder.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -49,13 +51,15 @@ DialogPort::Answer DesktopDialogPort::messageBox(const QString &text, Buttons bu
 
 QStringList DesktopDialogPort::openFiles(const QString &title, const QString &filter)
 {
-    OpenFilesDialog dialog(parent_, title, QString(), forThisPlatform(filter));
+    OpenFilesDialog dialog(parent_, title, LastFolder::get(), forThisPlatform(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    const QStringList picks = dialog.selectedFiles();
+    LastFolder::rememberFileIn(picks.value(0));
+    return picks;
 }
 
 void DesktopDialogPort::transcribe(const QString &text)

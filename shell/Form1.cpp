@@ -202,6 +202,9 @@ void Form1::wireHandlers()
 {
     connect(addFilesButton, &QPushButton::clicked, this, &Form1::addFiles);
     connect(startButton, &QPushButton::clicked, this, &Form1::startFiltering);
+    // Enter in either search text box starts the run as the button does.
+    connect(containingText, &QLineEdit::returnPressed, this, &Form1::startFiltering);
+    connect(notContainingText, &QLineEdit::returnPressed, this, &Form1::startFiltering);
     connect(addFolderButton, &QPushButton::clicked, this, &Form1::addFolderTree);
     connect(saveButton, &QPushButton::clicked, this, &Form1::saveResults);
     connect(clearResultsButton, &QPushButton::clicked, this, &Form1::clearResults);

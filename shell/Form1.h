@@ -76,6 +76,12 @@ public:
     void judgeDragOverSources(const QMimeData *data, Qt::DropAction &effect);
     void dropOnSources(const QMimeData *data);
 
+    // The files and folders named on the command line, in order: a file as
+    // "Add Text File(s)" takes one of several picks (the name test applies),
+    // a folder as a dropped one is walked. A relative path is taken from
+    // the working folder.
+    void addCommandLineEntries(const QStringList &paths);
+
     // Pointer feedback: the hand over a button, the ordinary pointer over
     // the background, the frame's own surface and the lists.
     void hoverPointer();
@@ -119,6 +125,12 @@ private:
     void setTabPositions();
     void trackPointer();
     void showResultMenu(const QPoint &at);
+    // One local path as a drop takes it: a folder's tree walked, anything
+    // else listed as it is. What could not be read joins `unread`. False
+    // when the user stopped the walk: the rest of the drop is not taken.
+    bool addDroppedItem(const QString &path, QStringList &unread);
+    // The message for a name that fails the name test (IsBadFileName.h).
+    static QString badNameMessage(const QString &path);
 
     DialogPort &port_;
     ListModel sourceList_, resultList_; // before the views that show them

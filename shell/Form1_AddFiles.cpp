@@ -13,6 +13,11 @@ namespace {
 const QString Handler = QStringLiteral("PushButton1_Click");
 } // namespace
 
+QString Form1::badNameMessage(const QString &path)
+{
+    return path + QStringLiteral("\r\rwas not added because it has bad characters in the filename.");
+}
+
 void Form1::addFiles()
 {
     StepTrap trap(port_, Handler);
@@ -56,8 +61,7 @@ void Form1::addFiles()
             trap.step(136, [&] { sourceList().append(path); });
         } else {
             trap.step(138, [&] {
-                showMessage(port_, path + QStringLiteral("\r\rwas not added because it has bad characters "
-                                                         "in the filename."));
+                showMessage(port_, badNameMessage(path));
             });
         }
         return trap.step(140, [] {});

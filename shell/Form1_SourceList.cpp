@@ -22,34 +22,40 @@ void Form1::judgeDragOverSources(const QMimeData *data, Qt::DropAction &effect)
 // which folders of a dropped tree could not be read.
 void Form1::dropOnSources(const QMimeData *data)
 {
-    ListModel &sources = sourceList();
     const DroppedItems dropped = ReadDroppedItems(data);
     QStringList unread;
     if (!dropped.leftOut.isEmpty())
         unread << dropped.leftOutSummary();
-    for (const QString &path : dropped.paths) {
-        try {
-            if (!IsFolderToWalk(path)) {
-                sources.append(path);
-                continue;
-            }
-            FolderWalk walk(path + QLatin1Char('/'));
-            ListStore batch;
-            RunFolderWalk(this, walk, [&](const FolderWalk::Folder &f) { TreeIntake::appendAllFiles(f, batch); });
-            sources.appendAll(batch);
-            if (!walk.failures().isEmpty())
-                unread << walk.failureSummary();
-            if (walk.stopped()) { // the rest of the drop is not taken either
-                unread << walk.stoppedMessage(batch.count());
-                break;
-            }
-        } catch (...) {
-            // Out of memory, most likely: this item is lost, the others still come in.
-            unread << path + QStringLiteral(" could not be added: ") + StepTrap::describe(std::current_exception());
-        }
-    }
+    for (const QString &path : dropped.paths)
+        if (!addDroppedItem(path, unread))
+            break;
     if (!unread.isEmpty())
         showMessage(port_, unread.join(QStringLiteral("\r\r")));
+}
+
+bool Form1::addDroppedItem(const QString &path, QStringList &unread)
+{
+    ListModel &sources = sourceList();
+    try {
+        if (!IsFolderToWalk(path)) {
+            sources.append(path);
+            return true;
+        }
+        FolderWalk walk(path + QLatin1Char('/'));
+        ListStore batch;
+        RunFolderWalk(this, walk, [&](const FolderWalk::Folder &f) { TreeIntake::appendAllFiles(f, batch); });
+        sources.appendAll(batch);
+        if (!walk.failures().isEmpty())
+            unread << walk.failureSummary();
+        if (walk.stopped()) {
+            unread << walk.stoppedMessage(batch.count());
+            return false;
+        }
+    } catch (...) {
+        // Out of memory, most likely: this item is lost, the others still come in.
+        unread << path + QStringLiteral(" could not be added: ") + StepTrap::describe(std::current_exception());
+    }
+    return true;
 }
 
 void Form1::removeSelectedSource()

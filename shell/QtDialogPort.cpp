@@ -1,5 +1,7 @@
 #include "shell/QtDialogPort.h"
 
+#include "shell/LastFolder.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -49,18 +51,26 @@ QString QtDialogPort::forThisPlatform(QString filter)
 
 QStringList QtDialogPort::openFiles(const QString &title, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent_, title, QString(), forThisPlatform(filter));
+    const QStringList picks =
+        QFileDialog::getOpenFileNames(parent_, title, LastFolder::get(), forThisPlatform(filter));
+    LastFolder::rememberFileIn(picks.value(0));
+    return picks;
 }
 
 QString QtDialogPort::saveFile(const QString &title, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent_, title, QString(), forThisPlatform(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const QString answer = QFileDialog::getSaveFileName(parent_, title, LastFolder::get(),
+                                                        forThisPlatform(filter), nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    LastFolder::rememberFileIn(answer);
+    return answer;
 }
 
 QString QtDialogPort::browseForFolder(const QString &title)
 {
-    return QFileDialog::getExistingDirectory(parent_, title);
+    const QString answer = QFileDialog::getExistingDirectory(parent_, title, LastFolder::get());
+    LastFolder::rememberFolder(answer);
+    return answer;
 }
 
 void QtDialogPort::openFolder(const QString &path)

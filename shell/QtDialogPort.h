@@ -6,7 +6,9 @@
 
 // The dialog port as the running program shows it: Qt's own dialogs, modal
 // to the main window. In the file dialogs, "All Files (*.*)" lists every
-// file, those without a dot in their name too.
+// file, those without a dot in their name too. The file dialogs and the
+// folder browser open in the folder of the last answer given to any of
+// them (LastFolder.h).
 class QtDialogPort : public DialogPort {
 public:
     void setParentWindow(QWidget *w) { parent_ = w; }

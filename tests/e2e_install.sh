@@ -70,7 +70,8 @@ entry="$prefix/share/applications/$app_id.desktop"
 [ -f "$entry" ] || fail "no desktop entry $entry"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ -x "$prefix/bin/${exec_line%% *}" ] || fail "the entry starts \"$exec_line\", which is not bin/norvale"
-case "$exec_line" in *%[fFuU]*) fail "the entry hands files to a program that takes none: $exec_line" ;; esac
+# The program takes local paths, several at once: %F, not addresses (%U).
+case "$exec_line" in *' %F') ;; *) fail "the entry does not hand files over as %F: $exec_line" ;; esac
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for size in 32 48 128 256; do
     png="$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png"

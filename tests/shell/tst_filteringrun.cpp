@@ -51,6 +51,8 @@ private slots:
     void messagesAndPointer();
     void optionsAndCase_data();
     void optionsAndCase();
+    void enterInASearchBoxStartsTheRun_data();
+    void enterInASearchBoxStartsTheRun();
     void missingFileSkippedAndDuplicatesKept();
     void secondRunReplacesResults();
     void unreadableSourcesAreReportedAtLine112AndRunGoesOn();
@@ -138,6 +140,34 @@ void FilteringRunTest::optionsAndCase()
     (option2 ? form.containingText : form.notContainingText)->setText(QStringLiteral("never"));
     form.matchCaseBox->setChecked(matchCase);
     form.startFiltering();
+    QCOMPARE(results(form), want);
+}
+
+void FilteringRunTest::enterInASearchBoxStartsTheRun_data()
+{
+    QTest::addColumn<bool>("inText2");
+    QTest::addColumn<bool>("option2");
+    QTest::addColumn<QStringList>("want");
+    QTest::newRow("Text1, containing") << false << false << QStringList{"abc"};
+    QTest::newRow("Text2, not containing") << true << true << QStringList{"xyz"};
+    // As the button would: the chosen option decides, not the box.
+    QTest::newRow("Text2 while containing is chosen") << true << false << QStringList{"abc"};
+}
+
+void FilteringRunTest::enterInASearchBoxStartsTheRun()
+{
+    QFETCH(bool, inText2);
+    QFETCH(bool, option2);
+    QFETCH(QStringList, want);
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.sourceList().append(dir.write("a.txt", "abc\nxyz\n"));
+    (option2 ? form.keepNotContaining : form.keepContaining)->setChecked(true);
+    form.containingText->setText(QStringLiteral("b"));
+    form.notContainingText->setText(QStringLiteral("b"));
+    QTest::keyClick(inText2 ? form.notContainingText : form.containingText, Qt::Key_Return);
+    QTRY_COMPARE(port.messages(), QStringList{Done});
     QCOMPARE(results(form), want);
 }
 

@@ -113,7 +113,7 @@ bench: build
 # A subset for day-to-day work: a 256 MiB corpus, LF and CRLF, three workloads.
 bench-quick: build
 	$(call install_missing,$(BENCH_PACKAGES))
-	BENCH_ONLY=corpus BENCH_RESULTS=0 BENCH_CORPORA="lf crlf" \
+	BENCH_ONLY=corpus BENCH_RESULTS=0 BENCH_CORPORA="lf crlf" BENCH_COMPRESSED= \
 	  BENCH_WORKLOADS="keep:segfault:rare keep:WARN:medium drop:INFO:not-common" \
 	  bash bench/run_bench.sh $(BUILD) 256
 

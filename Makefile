@@ -1,16 +1,18 @@
 # Set-up, build, run, test and bench Norvale on Debian 12.
 BUILD    ?= build
 JOBS     ?= 2
-# What building and running need: the compiler and Qt, and a font of
-# Arial's metrics for the window's captions.
-BUILD_PACKAGES := cmake g++ make qt6-base-dev fonts-liberation2
+# What building and running need: the compiler and Qt, the decompression
+# libraries of gzip, xz, zstd and bzip2, and a font of Arial's metrics for
+# the window's captions.
+BUILD_PACKAGES := cmake g++ make qt6-base-dev zlib1g-dev liblzma-dev libzstd-dev libbz2-dev fonts-liberation2
 # What the tests (and `make screenshots`) add: a virtual display, input and
 # window tools, the accessibility bus with its Python bindings, a GTK drag
-# source, the desktop files' validators, and the packaging tools for the
-# install and package tests.
+# source, the desktop files' validators, the packaging tools for the
+# install and package tests, and the compressors that make the compressed
+# sources of the reading tests (gzip is essential).
 TEST_PACKAGES := xvfb xauth xdotool imagemagick python3 python3-gi gir1.2-gtk-3.0 \
   openbox x11-utils dbus-daemon at-spi2-core gir1.2-atspi-2.0 \
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file xz-utils zstd bzip2
 # What `make package` adds: dpkg-buildflags and dpkg-shlibdeps, and `file`,
 # with which CPack tells the programs among the packaged files.
 PACKAGE_PACKAGES := dpkg-dev file
@@ -111,7 +113,7 @@ bench: build
 # A subset for day-to-day work: a 256 MiB corpus, LF and CRLF, three workloads.
 bench-quick: build
 	$(call install_missing,$(BENCH_PACKAGES))
-	BENCH_ONLY=corpus BENCH_RESULTS=0 BENCH_CORPORA="lf crlf" \
+	BENCH_ONLY=corpus BENCH_RESULTS=0 BENCH_CORPORA="lf crlf" BENCH_COMPRESSED= \
 	  BENCH_WORKLOADS="keep:segfault:rare keep:WARN:medium drop:INFO:not-common" \
 	  bash bench/run_bench.sh $(BUILD) 256
 

@@ -9,6 +9,9 @@
 #   BENCH_REPS=n            interleaved runs per row (default 5)
 #   BENCH_CORPORA, BENCH_WORKLOADS, BENCH_CASES
 #                           a subset of the corpus rows (make bench-quick)
+#   BENCH_COMPRESSED="gz zst"
+#                           the compressed corpus rows (default both; ""
+#                           leaves them out)
 #   BENCH_RESULTS=0         leaves out the result-list rows (pruning, saving,
 #                           scrolling)
 #   BENCH_WINDOW=0          leaves out the runs through the window
@@ -123,6 +126,50 @@ done
 rm -f "$out"
 }
 
+# The compressed rows: the LF corpus compressed as logrotate leaves it
+# (gzip -6, zstd -3), ours against rg -z, in the same interleaved form as
+# the corpus rows. rg decompresses by running gzip or zstd beside itself.
+compressed_rows() {
+local reps=${BENCH_REPS:-5} fmt
+local formats=${BENCH_COMPRESSED-gz zst}
+[ -n "$formats" ] || return 0
+echo
+echo "compressed rows: $reps interleaved runs of ours and rg -z -F per row; times in seconds"
+printf '%-6s %-22s %-3s %7s %7s %6s %-11s %9s %9s
+' corpus workload cas ours rg xRg '(min-max)' results rgRes
+for fmt in $formats; do
+  local file=$dir/corpus-lf.txt.$fmt
+  if [ ! -f "$file" ]; then
+    echo "Compressing the LF corpus with $fmt ..."
+    case "$fmt" in
+      gz) gzip -c "$dir/corpus-lf.txt" > "$file.partial" ;;
+      zst) zstd -q -c "$dir/corpus-lf.txt" > "$file.partial" ;;
+      *) echo "BENCH_COMPRESSED: gz or zst" >&2; exit 2 ;;
+    esac
+    mv "$file.partial" "$file"
+  fi
+  cat "$file" > /dev/null
+  for w in ${BENCH_WORKLOADS:-keep:segfault:rare keep:WARN:medium}; do
+    IFS=: read -r mode needle label <<< "$w"
+    local rgflags=(-z -F -s) ours=() rgs=() i t0 t1 results xr
+    [ "$mode" = drop ] && rgflags+=(-v)
+    for ((i = 0; i < reps; ++i)); do
+      settle
+      t0=$(now)
+      read -r _ results _ < <("$bin/bench_filter" "$file" "$mode" "$needle" cs)
+      t1=$(now)
+      ours+=("$(echo "$t1 - $t0" | bc -l)")
+      rgs+=("$(timed rg "${rgflags[@]}" -e "$needle" "$file")")
+    done
+    mapfile -t xr < <(ratios_of ours rgs)
+    printf '%-6s %-22s %-3s %7.3f %7.3f %6.2f %-11s %9s %9s\n' "lf.$fmt" "$label '$needle'" cs \
+      "$(median "${ours[@]}")" "$(median "${rgs[@]}")" "$(median "${xr[@]}")" \
+      "$(printf '(%.2f-%.2f)' "$(minimum "${xr[@]}")" "$(maximum "${xr[@]}")")" "$results" "$(wc -l < "$out")"
+  done
+done
+rm -f "$out"
+}
+
 # One tree row from the per-pair times in the arrays ours[] and peer[].
 tree_row() {
   local label=$1 results=$2 peerResults=$3 peerName=$4 ratios
@@ -189,6 +236,7 @@ tree_rows() {
 
 if [ "$only" != tree ]; then
   corpus_rows
+  compressed_rows
 fi
 if [ "$only" != corpus ]; then
   tree_rows

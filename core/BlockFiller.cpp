@@ -49,9 +49,9 @@ bool isUtf16(SourceEncoding enc) { return enc == SourceEncoding::Utf16LE || enc 
 
 } // namespace
 
-BlockFiller::BlockFiller(int fd, qint64 size, SourceEncoding encoding, size_t blockSize)
-    : fd_(fd), size_(size), blockSize_(blockSize), encoding_(encoding), skip_(markLength(encoding)),
-      utf16_(encoding == SourceEncoding::Utf16BE)
+BlockFiller::BlockFiller(int fd, qint64 size, SourceEncoding encoding, size_t blockSize, Decompressor *source)
+    : fd_(fd), size_(source ? UnknownSize : size), blockSize_(blockSize), encoding_(encoding), source_(source),
+      skip_(markLength(encoding)), utf16_(encoding == SourceEncoding::Utf16BE)
 {
 }
 
@@ -63,6 +63,10 @@ void BlockFiller::read(Block &b, qint64 k) const
     b.endsFile = false;
     b.failure = nullptr;
     b.got = 0;
+    if (source_) {
+        readDecompressed(b);
+        return;
+    }
     const qint64 from = k * qint64(blockSize_);
     const size_t want = size_t(qMin<qint64>(qint64(blockSize_), size_ - from));
     b.total = from + qint64(want);
@@ -92,6 +96,19 @@ void BlockFiller::read(Block &b, qint64 k) const
         b.got += size_t(r);
     }
     b.endsFile = b.total == size_;
+}
+
+void BlockFiller::readDecompressed(Block &b) const
+{
+    try {
+        b.raw.resize(MaxHeldBack + blockSize_);
+        b.got = source_->read(b.raw.data() + MaxHeldBack, blockSize_);
+    } catch (...) {
+        b.failure = std::current_exception();
+        return;
+    }
+    b.total = source_->compressedRead();
+    b.endsFile = b.got < blockSize_;
 }
 
 void BlockFiller::decode(Block &b)

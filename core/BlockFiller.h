@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Decompressor.h"
 #include "core/GrowBuffer.h"
 #include "core/SourceReader.h"
 #include "core/TextDecoders.h"
@@ -6,7 +7,6 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <exception>
-#include <limits>
 
 // One block of a file: the bytes read and, once decoded, the text they give.
 struct SourceReader::Block {
@@ -15,7 +15,8 @@ struct SourceReader::Block {
     size_t got = 0;     // bytes read into raw, after the room
     const char *text = nullptr;
     size_t length = 0;
-    qint64 total = 0;           // bytes of the file up to this block's end
+    qint64 total = 0;           // bytes of the file up to this block's end (compressed bytes
+                                // taken so far, for a compressed file)
     bool endsFile = false;      // the file ends here (its size was not known, or not true)
     int error = 0;              // errno of a failed read; EarlyEnd: the file became shorter
     std::exception_ptr failure; // decoding failed (memory ran out)
@@ -29,21 +30,30 @@ struct SourceReader::Block {
 // the next block's bytes, so every block size decodes the same way.
 // Nothing here throws: a failure is left in the block it struck, and the
 // blocks after it are not decoded.
+//
+// The blocks of a compressed file hold its decompressed bytes: they are
+// read in order, by one thread at a time, and each but the last is full.
 class BlockFiller {
 public:
     using Block = SourceReader::Block;
 
     // The size of a file that says 0 but gives bytes: blocks are read until
     // one ends it.
-    static constexpr qint64 UnknownSize = std::numeric_limits<qint64>::max();
+    static constexpr qint64 UnknownSize = Decompressor::UnknownSize;
     // The longest unfinished UTF-8 sequence a block can end with.
     static constexpr size_t MaxHeldBack = 3;
 
-    BlockFiller(int fd, qint64 size, SourceEncoding encoding, size_t blockSize);
+    // With a source, the blocks are its bytes and size is not used.
+    BlockFiller(int fd, qint64 size, SourceEncoding encoding, size_t blockSize, Decompressor *source = nullptr);
 
     // For a file of unknown size (UnknownSize) the count is not known
-    // either: its blocks are read one after the other until one ends it.
-    qint64 blockCount() const { return (size_ + qint64(blockSize_) - 1) / qint64(blockSize_); }
+    // either (UnknownSize then): its blocks are read one after the other
+    // until one ends it.
+    qint64 blockCount() const
+    {
+        return size_ == UnknownSize ? UnknownSize : (size_ + qint64(blockSize_) - 1) / qint64(blockSize_);
+    }
+    bool compressed() const { return source_ != nullptr; }
 
     // Reads block k into b. Safe to call from several threads at once for
     // different blocks. A block that meets the file's end before its own
@@ -55,6 +65,7 @@ public:
     void decode(Block &b);
 
 private:
+    void readDecompressed(Block &b) const;
     void decodeUtf16(Block &b, const char *p, size_t n, bool last);
     // The text of p[0..n), holding back an unfinished sequence at its end
     // unless the file ends there.
@@ -64,6 +75,7 @@ private:
     qint64 size_;
     size_t blockSize_;
     SourceEncoding encoding_;
+    Decompressor *source_;
     // The decoding's state, carried from block to block.
     size_t skip_;
     bool failed_ = false;

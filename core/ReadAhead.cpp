@@ -19,7 +19,8 @@ void awaitChange(const std::atomic<uint32_t> &counter, uint32_t seen)
 } // namespace
 
 ReadAhead::ReadAhead(BlockFiller &filler, std::vector<Block *> ring)
-    : filler_(filler), ring_(std::move(ring)), blocks_(filler.blockCount()), worker_([this] { run(); })
+    : filler_(filler), ring_(std::move(ring)), blocks_(filler.blockCount()), callerReads_(!filler.compressed()),
+      worker_([this] { run(); })
 {
 }
 
@@ -37,7 +38,7 @@ const ReadAhead::Block &ReadAhead::next()
 {
     const uint32_t c = consumed_.load(std::memory_order_relaxed); // only this thread stores it
     for (uint32_t d; (d = decoded_.load(std::memory_order_acquire)) == c;)
-        if (!work())
+        if (!callerReads_ || !work())
             awaitChange(decoded_, d);
     return *ring_[c % ring_.size()];
 }

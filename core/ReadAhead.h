@@ -17,6 +17,10 @@
 // which keeps them right as long as they are never more than a ring apart.
 // A slot is free to be claimed once the caller has given its block back.
 //
+// The blocks of a compressed file are read in order by the second thread
+// alone: its decompression is what the caller's thread is spared, and the
+// caller only waits for a block it has not.
+//
 // Constructing one starts the thread: it throws std::system_error when the
 // system will not start it.
 class ReadAhead {
@@ -41,6 +45,7 @@ private:
     BlockFiller &filler_;
     std::vector<Block *> ring_;
     const qint64 blocks_;
+    const bool callerReads_; // the caller reads blocks too, rather than wait
     std::atomic<qint64> claimed_{0};    // blocks claimed for reading
     std::atomic<uint32_t> decoded_{0};  // blocks decoded, in file order
     std::atomic<uint32_t> consumed_{0}; // blocks given back by the caller

@@ -1,6 +1,7 @@
 #include "core/SourceReader.h"
 
 #include "core/BlockFiller.h"
+#include "core/Decompressor.h"
 #include "core/FaultPoints.h"
 #include "core/LocalFileName.h"
 #include "core/ReadAhead.h"
@@ -113,7 +114,7 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     if (!S_ISREG(st.st_mode))
         throw SourceError(
             QStringLiteral("Cannot read %1: it is not a regular file (a pipe, socket or device)").arg(path));
-    unsigned char head[3];
+    unsigned char head[Decompressor::SignatureLength];
     if (st.st_size == 0) {
         // Empty, or made up as it is read (/proc): the read says which. The
         // descriptor stays non-blocking, so a file that waits for news
@@ -121,25 +122,45 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
         const size_t have = readHead(file.fd, path, head, sizeof head);
         if (have == 0)
             return Status::Empty;
-        encoding_ = detect(head, have);
-        pump(file.fd, path, sink, progress, UnknownSize);
-        return Status::Read;
+        return readDetected(file.fd, path, sink, progress, UnknownSize, head, have);
     }
     ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    const size_t have = readHead(file.fd, path, head, size_t(qMin<qint64>(sizeof head, st.st_size)));
+    return readDetected(file.fd, path, sink, progress, qint64(st.st_size), head, have);
+}
 
-    encoding_ = detect(head, readHead(file.fd, path, head, size_t(qMin<qint64>(sizeof head, st.st_size))));
-    pump(file.fd, path, sink, progress, qint64(st.st_size));
+// A compressed file's text is decoded by its own first bytes, and an empty
+// stream is an empty file.
+SourceReader::Status SourceReader::readDetected(int fd, const QString &path, ChunkSink &sink,
+                                                const Progress &progress, qint64 size, const unsigned char *head,
+                                                size_t have)
+{
+    const Decompressor::Format format = Decompressor::detect(head, have);
+    if (format == Decompressor::Format::None) {
+        encoding_ = detect(head, have);
+        pump(fd, path, sink, progress, size, nullptr);
+        return Status::Read;
+    }
+    const std::unique_ptr<Decompressor> source = Decompressor::open(format, fd, path, size);
+    unsigned char text[Decompressor::HeadLength];
+    const size_t got = source->head(text, 3);
+    if (got == 0)
+        return Status::Empty;
+    encoding_ = detect(text, got);
+    pump(fd, path, sink, progress, size, source.get());
     return Status::Read;
 }
 
 SourceReader::~SourceReader() = default;
 
 // Reads the file's size bytes (its size when it was opened) in blocks, or,
-// when it is UnknownSize, up to its end on this thread alone.
-void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size)
+// when it is UnknownSize, up to its end on this thread alone; a compressed
+// file (source) is read ahead whatever its size, its text being unknown.
+void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size,
+                        Decompressor *source)
 {
-    BlockFiller filler(fd, size, encoding_, blockSize_);
-    const bool ahead = readAhead_ && size != UnknownSize && size > qint64(blockSize_);
+    BlockFiller filler(fd, size, encoding_, blockSize_, source);
+    const bool ahead = readAhead_ && (source || (size != UnknownSize && size > qint64(blockSize_)));
     const size_t count = ahead ? ReadAheadBlocks : 1;
     while (blocks_.size() < count)
         blocks_.push_back(std::make_unique<Block>());

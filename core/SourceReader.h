@@ -1,6 +1,8 @@
 #pragma once
 #include "core/GrowBuffer.h"
 
+#include <QtGlobal>
+
 #include <QString>
 #include <cstddef>
 #include <functional>
@@ -34,6 +36,11 @@ enum class SourceEncoding {
 // writer appends meanwhile is left for the next run. Sizes are 64-bit
 // throughout.
 //
+// A compressed file (gzip, xz, zstd, bzip2: see Decompressor.h) is read as
+// the text it holds, decoded by the same rules; its progress counts the
+// compressed bytes read against the file's size. Its decompression runs on
+// the second thread, so the caller's thread only hands blocks to the sink.
+//
 // A file of more than one block is read ahead: a second thread reads and
 // decodes the next blocks (each while it is still in that core's cache)
 // while the caller's thread hands the one before to the sink; the caller's
@@ -41,6 +48,8 @@ enum class SourceEncoding {
 // progress callback are only ever called from the caller's thread, in file
 // order, and what they see is the same as without reading ahead, errors
 // included.
+class Decompressor;
+
 class SourceReader {
 public:
     static constexpr size_t DefaultBlockSize = 256 * 1024;
@@ -72,7 +81,8 @@ public:
     // for another reason than its absence (a loop of symbolic links, a
     // folder on the way that cannot be searched), when it is not a regular
     // file (a folder, pipe, socket or device, which could block for ever),
-    // and when it becomes shorter while it is read. What the sink received
+    // when it becomes shorter while it is read, and when its compressed
+    // data is damaged or cut short. What the sink received
     // before the error is then not the file's text. A file whose size reads
     // as 0 but that gives bytes (as those of /proc do) is read to its end,
     // and a file of a system that makes its files up as they are read
@@ -86,7 +96,11 @@ public:
     struct Block;
 
 private:
-    void pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size);
+    // Reads the file whose first bytes are head[0..have).
+    Status readDetected(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size,
+                        const unsigned char *head, size_t have);
+    void pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size,
+              Decompressor *source);
     // Hands one filled block to the sink, or throws the failure it holds.
     static void deliver(const Block &block, const QString &path, ChunkSink &sink, const Progress &progress,
                         qint64 size);

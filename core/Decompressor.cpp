@@ -1,0 +1,110 @@
+#include "core/Decompressor.h"
+
+#include "core/Codecs.h"
+#include "core/SourceError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+// Compressed bytes asked of the file at a time.
+constexpr size_t InputSize = 128 * 1024;
+} // namespace
+
+Decompressor::Format Decompressor::detect(const unsigned char *h, size_t have)
+{
+    if (have >= 2 && h[0] == 0x1F && h[1] == 0x8B)
+        return Format::Gzip;
+    if (have >= 6 && std::memcmp(h, "\xFD" "7zXZ\0", 6) == 0)
+        return Format::Xz;
+    if (have >= 4 && std::memcmp(h, "\x28\xB5\x2F\xFD", 4) == 0)
+        return Format::Zstd;
+    if (have >= 4 && std::memcmp(h, "BZh", 3) == 0 && h[3] >= '1' && h[3] <= '9')
+        return Format::Bzip2;
+    return Format::None;
+}
+
+std::unique_ptr<Decompressor> Decompressor::open(Format format, int fd, const QString &path, qint64 size)
+{
+    switch (format) {
+    case Format::Gzip:
+        return Codecs::gzip(fd, path, size);
+    case Format::Xz:
+        return Codecs::xz(fd, path, size);
+    case Format::Zstd:
+        return Codecs::zstd(fd, path, size);
+    case Format::Bzip2:
+        return Codecs::bzip2(fd, path, size);
+    case Format::None:
+        break;
+    }
+    return nullptr;
+}
+
+Decompressor::Decompressor(int fd, const QString &path, qint64 size)
+    : fd_(fd), path_(path), size_(size), in_(InputSize)
+{
+}
+
+size_t Decompressor::head(unsigned char *out, size_t n)
+{
+    n = qMin(n, HeadLength);
+    headPos_ = 0;
+    headEnd_ = read(head_, n);
+    std::memcpy(out, head_, headEnd_);
+    return headEnd_;
+}
+
+size_t Decompressor::read(char *out, size_t n)
+{
+    size_t got = qMin(n, headEnd_ - headPos_);
+    std::memcpy(out, head_ + headPos_, got);
+    headPos_ += got;
+    while (got < n) {
+        const size_t r = produce(out + got, n - got);
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+bool Decompressor::ensure(size_t n)
+{
+    if (inEnd_ - inPos_ >= n)
+        return true;
+    std::memmove(in_.data(), in_.data() + inPos_, inEnd_ - inPos_);
+    inEnd_ -= inPos_;
+    inPos_ = 0;
+    while (inEnd_ < n) {
+        const size_t want = size_t(qMin<qint64>(qint64(in_.size() - inEnd_), size_ - offset_));
+        if (want == 0)
+            return false;
+        const ssize_t r = ::pread(fd_, in_.data() + inEnd_, want, off_t(offset_));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw SourceError(
+                QStringLiteral("Cannot read %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        if (r == 0 && size_ != UnknownSize)
+            throw SourceError(QStringLiteral("Cannot read %1: it became shorter while it was read").arg(path_));
+        if (r == 0)
+            return false;
+        offset_ += r;
+        inEnd_ += size_t(r);
+    }
+    return true;
+}
+
+bool Decompressor::anotherFollows(Format format)
+{
+    ensure(SignatureLength);
+    return inputLeft() && detect(input(), inputLeft()) == format;
+}
+
+void Decompressor::damaged(const char *format) const
+{
+    throw SourceError(QStringLiteral("Cannot read %1: the %2 data is damaged or cut short")
+                          .arg(path_, QLatin1String(format)));
+}

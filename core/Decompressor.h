@@ -1,0 +1,70 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <vector>
+
+// The decompressed bytes of a compressed source file, read from its
+// descriptor one piece after the other, in order. The format is told by the
+// file's first bytes; several gzip members, zstd frames, xz or bzip2
+// streams one after another are one stream, as their own tools read them.
+// A damaged or truncated stream throws SourceError naming the file; memory
+// the system will not give throws std::bad_alloc.
+class Decompressor {
+public:
+    enum class Format { None, Gzip, Xz, Zstd, Bzip2 };
+    // The longest signature: how many first bytes detect() wants.
+    static constexpr size_t SignatureLength = 6;
+    static Format detect(const unsigned char *head, size_t have);
+
+    // A size of a file that says 0 but gives bytes (/proc/config.gz).
+    static constexpr qint64 UnknownSize = std::numeric_limits<qint64>::max();
+    // Reads the file from its first byte up to size bytes (its size when it
+    // was opened; a file that becomes shorter is a failed read), or to its
+    // end when the size is UnknownSize. The descriptor outlives this.
+    static std::unique_ptr<Decompressor> open(Format format, int fd, const QString &path, qint64 size);
+    virtual ~Decompressor() = default;
+
+    // Writes up to n decompressed bytes to out; how many. Less than n only
+    // at the end of the stream.
+    size_t read(char *out, size_t n);
+    // The first n (at most HeadLength) decompressed bytes, which read()
+    // then gives again; fewer when the stream holds fewer.
+    static constexpr size_t HeadLength = 4;
+    size_t head(unsigned char *out, size_t n);
+    // Compressed bytes taken from the file so far.
+    qint64 compressedRead() const { return offset_; }
+
+protected:
+    Decompressor(int fd, const QString &path, qint64 size);
+    // Fills out[0..n) as far as the stream goes from the input at hand
+    // (refilling it as it runs out); how many bytes, 0 only at its end.
+    virtual size_t produce(char *out, size_t n) = 0;
+
+    // The compressed bytes read but not yet taken by the codec.
+    const unsigned char *input() const { return in_.data() + inPos_; }
+    size_t inputLeft() const { return inEnd_ - inPos_; }
+    void take(size_t n) { inPos_ += n; }
+    // Reads more compressed bytes when fewer than n are left; false when
+    // the file ends first (what there is stays at hand).
+    bool ensure(size_t n);
+    bool refill() { return ensure(1); }
+    // After a member or stream: true when the bytes that follow begin
+    // another of this format. False at the file's end, and for anything
+    // else, which the tools of gzip and bzip2 ignore as trailing garbage
+    // (with a warning, the text before it whole): so are they here.
+    bool anotherFollows(Format format);
+    [[noreturn]] void damaged(const char *format) const;
+
+private:
+    int fd_;
+    QString path_;
+    qint64 size_;
+    qint64 offset_ = 0; // compressed bytes read from the file
+    std::vector<unsigned char> in_;
+    size_t inPos_ = 0, inEnd_ = 0;
+    char head_[HeadLength] = {}; // decompressed by head(), not yet read()
+    size_t headPos_ = 0, headEnd_ = 0;
+};

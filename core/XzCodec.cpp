@@ -1,0 +1,56 @@
+#include "core/Codecs.h"
+
+#include <cstdint>
+#include <lzma.h>
+#include <new>
+
+namespace {
+
+class Xz : public Decompressor {
+public:
+    Xz(int fd, const QString &path, qint64 size) : Decompressor(fd, path, size)
+    {
+        // No memory limit of its own, as xz(1) has none when it
+        // decompresses: the memory guard of the text stops a bomb.
+        const lzma_ret rc = lzma_stream_decoder(&s_, UINT64_MAX, LZMA_CONCATENATED);
+        if (rc == LZMA_MEM_ERROR)
+            throw std::bad_alloc();
+        if (rc != LZMA_OK)
+            damaged("xz");
+    }
+    ~Xz() override { lzma_end(&s_); }
+
+private:
+    size_t produce(char *out, size_t n) override
+    {
+        while (!ended_) {
+            // Concatenated streams end only where the file says it ends.
+            const lzma_action action = refill() ? LZMA_RUN : LZMA_FINISH;
+            s_.next_in = input();
+            s_.avail_in = inputLeft();
+            s_.next_out = reinterpret_cast<uint8_t *>(out);
+            s_.avail_out = n;
+            const lzma_ret rc = lzma_code(&s_, action);
+            take(inputLeft() - s_.avail_in);
+            if (rc == LZMA_STREAM_END)
+                ended_ = true;
+            else if (rc == LZMA_MEM_ERROR || rc == LZMA_MEMLIMIT_ERROR)
+                throw std::bad_alloc();
+            else if (rc != LZMA_OK)
+                damaged("xz"); // LZMA_BUF_ERROR: the file ends inside a stream
+            if (const size_t made = n - s_.avail_out)
+                return made;
+        }
+        return 0;
+    }
+
+    lzma_stream s_ = LZMA_STREAM_INIT;
+    bool ended_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Decompressor> Codecs::xz(int fd, const QString &path, qint64 size)
+{
+    return std::make_unique<Xz>(fd, path, size);
+}

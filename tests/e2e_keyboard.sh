@@ -22,18 +22,7 @@ source "$here/support/e2e_common.sh"
 command -v openbox >/dev/null || { echo "FAIL: openbox is missing (make test installs it)" >&2; exit 1; }
 run_in_own_display "$0" "$program"
 
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
-
-work=$(mktemp -d -t norvale-keys.XXXXXX)
-pid="" wm=""
-cleanup() {
-    stop_program
-    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { fail_with_transcript "$@"; }
+begin_window_session keys
 focus_is() { [ "$(a11y focus)" = "$1" ]; }
 key() { xdotool key --clearmodifiers "$@"; }
 # Presses Tab (or the keys given after the control) and waits for the

@@ -28,17 +28,7 @@ if [ -z "${NORVALE_SHOTS_NS:-}" ]; then
 fi
 run_in_own_display "$0" "$program"
 
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
-work=$(mktemp -d -t norvale-shots.XXXXXX)
-pid="" wm=""
-cleanup() {
-    stop_program
-    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { fail_with_transcript "$@"; }
+begin_window_session shots
 
 mkdir -p "$work/home"
 mount --bind "$work/home" /home

@@ -71,6 +71,25 @@ run_with_accessibility_bus() {
     exit "$status"
 }
 
+# The set-up of a script that drives the window under the window manager,
+# in the display run_in_own_display gave it: the X platform at 96 dpi, a
+# scratch folder `work` (norvale-NAME.XXXXXX) removed when the script ends,
+# together with the program ($pid) and the window manager ($wm), and `fail`
+# showing the dialog transcript.
+begin_window_session() {
+    export QT_QPA_PLATFORM=xcb
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
+    work=$(mktemp -d -t "norvale-$1.XXXXXX")
+    pid="" wm=""
+    trap end_window_session EXIT
+    fail() { fail_with_transcript "$@"; }
+}
+end_window_session() {
+    stop_program
+    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
+    rm -rf "$work"
+}
+
 # Polls `test_command` every tenth of a second for up to `seconds`.
 wait_until() {
     local seconds=$1

@@ -2,7 +2,8 @@
 // ReadWholeFile gives it, carriage returns deleted, split at line feeds,
 // empty pieces dropped, QString::indexOf. Input: one byte of options (keep
 // mode, match case, block size), one byte of needle length, the needle's
-// UTF-8 bytes, then the file's bytes.
+// UTF-8 bytes, then the file's bytes (which may begin like a compressed
+// file's).
 #include "FuzzFiles.h"
 #include "support/EngineReference.h"
 
@@ -33,14 +34,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t skip = 2 + needleBytes;
     const QString path = Fuzz::writeScratch(reinterpret_cast<const char *>(data + skip), size - skip);
 
-    const QStringList expected = referenceLines(path, keep, needle, matchCase);
+    // A file that begins like a compressed one but is damaged cannot be
+    // read: the run must refuse it too, and keep none of its lines.
+    QStringList expected;
+    bool readable = true;
+    try {
+        expected = referenceLines(path, keep, needle, matchCase);
+    } catch (const SourceError &) {
+        readable = false;
+    }
     ListStore store;
     StoreLines sink(store);
     FilteringRun run({keep, needle, matchCase}, {.pathOf = [&](qsizetype) { return path; }});
     run.reader().setBlockSize(block);
     // The same file twice, as a source list may name it: the second read
     // must not be coloured by the first.
-    run.run(2, sink);
+    bool refused = false;
+    try {
+        run.run(2, sink);
+    } catch (const SourceError &) {
+        refused = true;
+    }
+    if (refused == readable)
+        Fuzz::mismatch("the engine and the reference disagree on whether the file can be read");
+    if (refused) {
+        if (store.count() != 0)
+            Fuzz::mismatch("a file that could not be read left lines behind");
+        return 0;
+    }
     if (store.count() != 2 * expected.size())
         Fuzz::mismatch("the engine kept another number of lines than the reference");
     for (qsizetype i = 0; i < store.count(); ++i)

@@ -20,7 +20,12 @@ inline quint64 FilterEngine::lineAt(const char *start)
 
 inline void FilterEngine::keep(const char *p, size_t n, const char *at)
 {
-    switch (sink_.keep(p, n, at ? lineAt(at) : carryLine_)) {
+    keepNumbered(p, n, at ? lineAt(at) : carryLine_);
+}
+
+inline void FilterEngine::keepNumbered(const char *p, size_t n, quint64 number)
+{
+    switch (sink_.keep(p, n, number)) {
     case LineSink::Answer::Kept:
         return;
     case LineSink::Answer::Refused:
@@ -157,17 +162,24 @@ void FilterEngine::lines(const char *b, const char *e)
 
 void FilterEngine::passAll(const char *b, const char *e)
 {
+    if (b >= e)
+        return;
     // No candidate here, so the only carriage return a line can hold is the
-    // one just before its line feed, and the needle is not in it.
+    // one just before its line feed, and the needle is not in it. Every line
+    // here ends with its line feed, so the numbers go up one a line.
+    quint64 number = lineAt(b);
     while (b < e) {
         const char *lf = static_cast<const char *>(std::memchr(b, '\n', size_t(e - b)));
         size_t n = size_t(lf - b);
         if (n && b[n - 1] == '\r')
             --n;
         if (n)
-            keep(b, n, b);
+            keepNumbered(b, n, number);
         b = lf + 1;
+        ++number;
     }
+    linesBefore_ = number - 1;
+    countedTo_ = e;
 }
 
 void FilterEngine::line(const char *p, size_t n, const char *at)

@@ -61,6 +61,7 @@ private:
     void deleteCarriageReturns(const char *&p, size_t &n);
     // Adds a line that passed to the results.
     void keep(const char *p, size_t n, const char *at);
+    void keepNumbered(const char *p, size_t n, quint64 number);
     // The number of the line that starts at `start` in the current block:
     // line feeds before it in the file, plus one. Lines are asked in order.
     quint64 lineAt(const char *start);

@@ -36,16 +36,7 @@ main=$found
 find_controls
 
 step "16 logs in the source list"
-click_at "$main" "${ADD_FOLDER[@]}"
-wait_until 10 find_window Norvale not "$MAIN_SIZE" || fail "no prompt for the extension"
-xdotool windowfocus --sync "$found"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 15 "log"
-xdotool key --clearmodifiers Return
-answer_dialog "Please select folder:" "$work/logs"
-# shellcheck disable=SC2317 # called through wait_until
-listed() { [ "$(a11y rows "Text File(s)" | wc -l)" -eq 16 ]; }
-wait_until 30 listed || fail "the folder walk did not list the 16 logs"
+walk_folder "log" "$work/logs" 16
 
 step "a run keeping every line, stopped with Escape"
 click_at "$main" "${START[@]}"

@@ -49,22 +49,6 @@ shoot() {
     import -window root -crop "${FW}x$FH+$FX+$FY" +repage -strip "$out/$2"
     echo "$out/$2"
 }
-# "Add All Text File(s) In Folder": the extension, then the folder; returns
-# once the source list holds `count` entries. (The walk lets clicks through
-# while it runs: one at once could come before the walk has added a file.)
-walk_folder() {
-    local count=$3
-    click_at "$main" "${ADD_FOLDER[@]}"
-    wait_until 10 find_window Norvale not "$MAIN_SIZE" || fail "no prompt for the extension"
-    xdotool windowfocus --sync "$found"
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 15 "$1"
-    xdotool key --clearmodifiers Return
-    answer_dialog "Please select folder:" "$2"
-    # shellcheck disable=SC2317 # called through wait_until
-    listed() { [ "$(a11y rows "Text File(s)" | wc -l)" -eq "$count" ]; }
-    wait_until 30 listed || fail "the walk over $2 did not list $count files"
-}
 step "the splash"
 "$program" & pid=$!
 wait_until 15 find_window Norvale not "$MAIN_SIZE" || fail "the splash did not show"

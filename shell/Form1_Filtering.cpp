@@ -30,6 +30,12 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     const qsizetype n = sources.count();
     QString path, label;
     const auto publish = [&] { results.syncGrowing(); };
+    // Lets the window paint and take "Cancel", which stops the run.
+    const auto tick = [&](double fraction) {
+        feedback.tick(fraction, label, publish);
+        if (feedback.cancelled())
+            running->stop();
+    };
     FilteringRun::Hooks hooks;
     hooks.pathOf = [&](qsizetype i) {
         trap.step(110, [&] { path = sources.text(i); });
@@ -41,9 +47,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     };
     hooks.progress = [&](qsizetype i, qint64 done, qint64 size) {
         const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
-        feedback.tick((double(i - 1) + inFile) / double(n), label, publish);
-        if (feedback.cancelled())
-            running->stop();
+        tick((double(i - 1) + inFile) / double(n));
     };
     hooks.fileFailed = [&](qsizetype, std::exception_ptr e) {
         publish(); // the view learns that the file's lines were taken back
@@ -51,9 +55,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     };
     hooks.fileEnded = [&](qsizetype i) {
         publish();
-        feedback.tick(double(i) / double(n), label, publish);
-        if (feedback.cancelled())
-            running->stop();
+        tick(double(i) / double(n));
     };
     // A line that cannot be added is reported at its append step, once per
     // run; the run goes on with the next line.

@@ -71,11 +71,14 @@ void BlockFiller::read(Block &b, qint64 k) const
     const size_t want = size_t(qMin<qint64>(qint64(blockSize_), size_ - from));
     b.total = from + qint64(want);
     try {
-        b.raw.resize(MaxHeldBack + want);
+        b.raw.resize(MaxHeldBack + want); // keeps what was read early
     } catch (...) {
         b.failure = std::current_exception();
         return;
     }
+    if (k == 0 && b.early) // read already, into this very block
+        b.got = qMin(want, b.early);
+    b.early = 0;
     while (b.got < want) {
         const ssize_t r = ::pread(fd_, b.raw.data() + MaxHeldBack + b.got, want - b.got, off_t(from) + off_t(b.got));
         if (r < 0 && errno == EINTR)
@@ -100,6 +103,7 @@ void BlockFiller::read(Block &b, qint64 k) const
 
 void BlockFiller::readDecompressed(Block &b) const
 {
+    b.early = 0;
     try {
         b.raw.resize(MaxHeldBack + blockSize_);
         b.got = source_->read(b.raw.data() + MaxHeldBack, blockSize_);

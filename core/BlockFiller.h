@@ -13,6 +13,8 @@ struct SourceReader::Block {
     GrowBuffer raw;     // room for bytes held back from the block before, then the bytes read
     GrowBuffer decoded; // the text, when it is not raw's bytes as they are
     size_t got = 0;     // bytes read into raw, after the room
+    size_t early = 0;   // bytes of the file's start read into raw (after the room)
+                        // before its reading began: block 0 takes them as they are
     const char *text = nullptr;
     size_t length = 0;
     qint64 total = 0;           // bytes of the file up to this block's end (compressed bytes

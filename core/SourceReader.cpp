@@ -40,12 +40,10 @@ constexpr qint64 UnknownSize = BlockFiller::UnknownSize;
 // True when the status of path can be read, false when there is no such
 // file. Any other failure is an error: the file may be there, and skipping
 // it as missing would lose its lines without a word.
-bool sourceExists(const QString &path)
+bool sourceExists(const QString &path, const QByteArray &name)
 {
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return false;
     struct stat st;
-    if (::stat(LocalFileName::encode(path).constData(), &st) == 0)
+    if (::stat(name.constData(), &st) == 0)
         return true;
     // ENOTDIR: a name on the way is a file, not a folder.
     if (errno == ENOENT || errno == ENOTDIR)
@@ -98,14 +96,23 @@ void SourceReader::setBlockSize(size_t bytes) { blockSize_ = bytes ? bytes : 1; 
 
 SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, const Progress &progress)
 {
-    if (!sourceExists(path))
+    if (!blocks_.empty())
+        blocks_.front()->early = 0; // bytes of another file
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return Status::Missing;
+    const QByteArray name = LocalFileName::encode(path);
     FileHandle file;
-    // Non-blocking open, so that a pipe without a writer cannot hang us
-    // before the type check below refuses it.
-    file.fd = ::open(LocalFileName::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file.fd < 0)
-        throw SourceError(QStringLiteral("Cannot open %1: %2").arg(path, systemError(errno)));
+    // Non-blocking, so that a pipe without a writer cannot hang us before
+    // the type check below refuses it; reading a regular file does not
+    // heed the flag, so it stays.
+    file.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0) {
+        // Absent, or there and not to be opened: its status tells which.
+        const int openError = errno;
+        if (!sourceExists(path, name))
+            return Status::Missing;
+        throw SourceError(QStringLiteral("Cannot open %1: %2").arg(path, systemError(openError)));
+    }
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         failRead(path, errno);
@@ -114,19 +121,31 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     if (!S_ISREG(st.st_mode))
         throw SourceError(
             QStringLiteral("Cannot read %1: it is not a regular file (a pipe, socket or device)").arg(path));
-    unsigned char head[Decompressor::SignatureLength];
     if (st.st_size == 0) {
-        // Empty, or made up as it is read (/proc): the read says which. The
-        // descriptor stays non-blocking, so a file that waits for news
-        // (/proc/kmsg) is a read error instead of a hang.
+        // Empty, or made up as it is read (/proc): the read says which. A
+        // file that waits for news (/proc/kmsg) is a read error, not a hang.
+        unsigned char head[Decompressor::SignatureLength];
         const size_t have = readHead(file.fd, path, head, sizeof head);
         if (have == 0)
             return Status::Empty;
         return readDetected(file.fd, path, sink, progress, UnknownSize, head, have);
     }
-    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
-    const size_t have = readHead(file.fd, path, head, size_t(qMin<qint64>(sizeof head, st.st_size)));
+    size_t have = 0;
+    const unsigned char *head = readFirstBlock(file.fd, path, qint64(st.st_size), have);
     return readDetected(file.fd, path, sink, progress, qint64(st.st_size), head, have);
+}
+
+const unsigned char *SourceReader::readFirstBlock(int fd, const QString &path, qint64 size, size_t &have)
+{
+    if (blocks_.empty())
+        blocks_.push_back(std::make_unique<Block>());
+    Block &first = *blocks_.front();
+    const size_t want = size_t(qMin<qint64>(size, qint64(qMax(blockSize_, Decompressor::SignatureLength))));
+    first.raw.resize(BlockFiller::MaxHeldBack + want);
+    auto *head = reinterpret_cast<unsigned char *>(first.raw.data() + BlockFiller::MaxHeldBack);
+    have = readHead(fd, path, head, want);
+    first.early = have;
+    return head;
 }
 
 // A compressed file's text is decoded by its own first bytes, and an empty

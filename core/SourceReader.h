@@ -99,6 +99,10 @@ private:
     // Reads the file whose first bytes are head[0..have).
     Status readDetected(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size,
                         const unsigned char *head, size_t have);
+    // Reads the first bytes of a file of `size` bytes (a whole block, or
+    // all the file) into the block that block 0 is read into, which takes
+    // them as they are; returns where they are.
+    const unsigned char *readFirstBlock(int fd, const QString &path, qint64 size, size_t &have);
     void pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size,
               Decompressor *source);
     // Hands one filled block to the sink, or throws the failure it holds.

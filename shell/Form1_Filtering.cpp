@@ -28,8 +28,14 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Held, WorkFeedback::Stop::OnCancel);
     FilteringRun *running = nullptr;
     const qsizetype n = sources.count();
-    QString path, label;
+    QString path;
+    qsizetype current = 0;
+    // The label and the view are brought up to date only when the window
+    // is about to paint, not for every file.
     const auto publish = [&] { results.syncGrowing(); };
+    const auto label = [&] {
+        return QStringLiteral("Filtering %1 (%2 of %3)").arg(QFileInfo(path).fileName()).arg(current).arg(n);
+    };
     // Lets the window paint and take "Cancel", which stops the run.
     const auto tick = [&](double fraction) {
         feedback.tick(fraction, label, publish);
@@ -41,8 +47,8 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
         trap.step(110, [&] { path = sources.text(i); });
         return path;
     };
-    hooks.fileStarted = [&](qsizetype i, const QString &p) {
-        label = QStringLiteral("Filtering %1 (%2 of %3)").arg(QFileInfo(p).fileName()).arg(i).arg(n);
+    hooks.fileStarted = [&](qsizetype i, const QString &) {
+        current = i;
         trap.faultPoint(112);
     };
     hooks.progress = [&](qsizetype i, qint64 done, qint64 size) {
@@ -53,10 +59,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
         publish(); // the view learns that the file's lines were taken back
         trap.fail(112, e);
     };
-    hooks.fileEnded = [&](qsizetype i) {
-        publish();
-        tick(double(i) / double(n));
-    };
+    hooks.fileEnded = [&](qsizetype i) { tick(double(i) / double(n)); };
     // A line that cannot be added is reported at its append step, once per
     // run; the run goes on with the next line.
     hooks.appendFailed = [&](std::exception_ptr e) {

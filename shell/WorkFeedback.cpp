@@ -40,10 +40,17 @@ WorkFeedback::~WorkFeedback() = default;
 
 void WorkFeedback::tick(double fraction, const QString &label, const std::function<void()> &beforePaint)
 {
+    tick(fraction, [&] { return label; }, beforePaint);
+}
+
+void WorkFeedback::tick(double fraction, const std::function<QString()> &makeLabel,
+                        const std::function<void()> &beforePaint)
+{
     const qint64 at = now();
     if (lastPumpMs_ && at - *lastPumpMs_ < IntervalMs)
         return;
     lastPumpMs_ = at;
+    const QString label = makeLabel();
     if (!dialog_ && at - startedMs_ >= ShowAfterMs)
         showDialog(label);
     if (dialog_) {

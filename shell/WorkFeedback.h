@@ -33,6 +33,8 @@ public:
     // `beforePaint` runs before events are let through (e.g. to tell a list
     // model of the rows added meanwhile).
     void tick(double fraction, const QString &label, const std::function<void()> &beforePaint = {});
+    // The same, the label made only when the window is due to paint.
+    void tick(double fraction, const std::function<QString()> &label, const std::function<void()> &beforePaint = {});
 
     // True once the user has pressed "Cancel" (or Escape).
     bool cancelled() const { return cancelled_; }

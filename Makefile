@@ -73,12 +73,14 @@ test-sanitize: test-deps
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
 
 # The reading and engine tests, built with ThreadSanitizer.
-THREAD_TESTS := tst_sourcereader tst_filterengine
+THREAD_TESTS := tst_sourcereader tst_filterengine tst_filesinflight
+empty :=
+space := $(empty) $(empty)
 test-threads: deps
 	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_TSAN=ON >/dev/null
 	@cmake --build $(BUILD)-tsan -j$(JOBS) --target $(THREAD_TESTS) -- --no-print-directory
-	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitize/tsan.supp \
-	  ctest --output-on-failure -j$(JOBS) -R '^(tst_sourcereader|tst_filterengine)$$'
+	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$(CURDIR)/tests/sanitize/tsan.supp \
+	  ctest --output-on-failure -j$(JOBS) -R '^($(subst $(space),|,$(THREAD_TESTS)))$$'
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the seeds in tests/fuzz/seeds.
 fuzz: deps

@@ -2,13 +2,18 @@
 // file and one workload, and prints one line of figures:
 //   seconds results kept_MiB peak_rss_MiB
 //
-// usage: bench_filter <file> <keep|drop> <needle> <cs|ci> [block bytes]
-// BENCH_READ_AHEAD=0 in the environment reads on one thread, to compare.
+// usage: bench_filter <file|@list> <keep|drop> <needle> <cs|ci> [block bytes]
+// @list: the files named one a line in the file list, in that order.
+// BENCH_READ_AHEAD=0 in the environment reads on one thread, to compare;
+// BENCH_WORKERS=n reads files ahead on n threads (0: none).
 #include "core/FilteringRun.h"
+#include "core/LocalFileName.h"
 #include "core/ListStore.h"
 #include "core/StoreLines.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +26,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s <file> <keep|drop> <needle> <cs|ci> [block bytes]\n", argv[0]);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    QStringList paths;
+    if (argv[1][0] == '@') {
+        QFile list(QString::fromLocal8Bit(argv[1] + 1));
+        if (!list.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "bench_filter: cannot read %s\n", argv[1] + 1);
+            return 2;
+        }
+        for (const QByteArray &line : list.readAll().split('\n'))
+            if (!line.isEmpty())
+                paths << LocalFileName::decode(line);
+    } else {
+        paths << LocalFileName::decode(argv[1]);
+    }
     const bool keep = std::strcmp(argv[2], "keep") == 0;
     const QString needle = QString::fromUtf8(argv[3]);
     const bool matchCase = std::strcmp(argv[4], "cs") == 0;
@@ -29,14 +46,17 @@ int main(int argc, char **argv)
 
     ListStore results;
     StoreLines sink(results);
-    FilteringRun run({keep ? LineTest::Keep::Containing : LineTest::Keep::NotContaining, needle, matchCase},
-                     {.pathOf = [&](qsizetype) { return path; }});
+    const auto pathOf = [&](qsizetype i) { return paths.at(i - 1); };
+    const char *workers = std::getenv("BENCH_WORKERS");
+    FilteringRun run({keep ? LineTest::Keep::Containing : LineTest::Keep::NotContaining, needle, matchCase,
+                      workers ? std::atoi(workers) : -1},
+                     {.pathOf = pathOf, .pathAhead = pathOf});
     run.reader().setBlockSize(block);
     if (const char *ahead = std::getenv("BENCH_READ_AHEAD"))
         run.reader().setReadAhead(std::strcmp(ahead, "0") != 0);
     QElapsedTimer t;
     t.start();
-    run.run(1, sink);
+    run.run(paths.size(), sink);
     const double secs = double(t.nsecsElapsed()) / 1e9;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);

@@ -78,6 +78,42 @@ FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader 
     return stopAsked_ ? Result::Stopped : Result::Read;
 }
 
+FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLines &kept,
+                                              const SourceReader::Progress &progress)
+{
+    if (stopAsked_)
+        return Result::Stopped;
+    sink_.fileBegins(path);
+    if (kept.end == KeptLines::End::Missing)
+        return Result::Missing;
+    size_t next = 0;
+    const auto keepUpTo = [&](size_t end) {
+        for (; next < end; ++next) {
+            const KeptLines::Line &l = kept.lines[next];
+            keepNumbered(kept.text.data() + l.at, l.length, l.number);
+        }
+    };
+    try {
+        for (const KeptLines::Mark &mark : kept.marks) {
+            if (stopAsked_) // asked from the progress after the block before
+                return Result::Stopped;
+            keepUpTo(mark.lines);
+            if (stopAsked_) // asked by the sink within the block
+                return Result::Stopped;
+            if (progress)
+                progress(mark.done, mark.size);
+        }
+        if (kept.end == KeptLines::End::Failed)
+            std::rethrow_exception(kept.failure);
+        // The last line, or the lines of a block the run's stop ended.
+        keepUpTo(kept.lines.size());
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    return stopAsked_ || kept.end == KeptLines::End::Stopped ? Result::Stopped : Result::Read;
+}
+
 void FilterEngine::stopIfAsked() const
 {
     if (stopAsked_)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/GrowBuffer.h"
+#include "core/KeptLines.h"
 #include "core/LineSink.h"
 #include "core/LineTest.h"
 #include "core/SourceReader.h"
@@ -25,6 +26,12 @@ public:
     // the failure comes part-way (a read error, the file becoming shorter):
     // its lines are taken back and the SourceError is passed on.
     Result filterFile(const QString &path, SourceReader &reader, const SourceReader::Progress &progress = {});
+    // Hands the lines another engine kept from the file at `path` (with a
+    // test like this one's) to this engine's sink, telling the progress
+    // where the reading told it: the sink, the progress and a stop see what
+    // filterFile would have shown them, and a failed file's failure is
+    // passed on once its lines are taken back.
+    Result replayFile(const QString &path, const KeptLines &kept, const SourceReader::Progress &progress = {});
 
     // What to do when the sink refuses a line that passed (memory ran
     // out): with a handler, it is told and the file goes on with its next
@@ -37,6 +44,8 @@ public:
     // answers Stopped before it reads anything.
     void stop() { stopAsked_ = true; }
     bool stopAsked() const { return stopAsked_; }
+    // Takes a stop back, for the next file.
+    void resume() { stopAsked_ = false; }
 
 private:
     void chunk(const char *p, size_t n) override;

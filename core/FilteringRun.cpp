@@ -1,9 +1,12 @@
 #include "core/FilteringRun.h"
 
 #include "core/CountText.h"
+#include "core/FilesInFlight.h"
 #include "core/FilterEngine.h"
 
+#include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 
 FilteringRun::FilteringRun(Options options, Hooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {}
@@ -15,6 +18,8 @@ void FilteringRun::stop()
     stopAsked_ = true;
     if (engine_)
         engine_->stop();
+    if (ahead_)
+        ahead_->stop();
 }
 
 FilteringRun::Outcome FilteringRun::run(qsizetype count, LineSink &sink)
@@ -30,13 +35,33 @@ FilteringRun::Outcome FilteringRun::run(qsizetype count, LineSink &sink)
     if (stopAsked_)
         engine.stop();
     engine_ = &engine;
-    struct Detach { // the engine goes with this call
-        FilterEngine *&engine;
-        ~Detach() { engine = nullptr; }
-    } detach{engine_};
+    std::unique_ptr<FilesInFlight> ahead;
+    if (hooks_.pathAhead && count > 1 && !stopAsked_) {
+        int workers = options_.workers;
+        if (workers < 0)
+            workers = int(qMax(1u, std::thread::hardware_concurrency()));
+        if (workers > 0) {
+            ahead = std::make_unique<FilesInFlight>(FilesInFlight::Settings{
+                options_.keep, options_.text, options_.matchCase, reader_.blockSize(), workers});
+            if (ahead->workers() == 0)
+                ahead.reset();
+        }
+    }
+    ahead_ = ahead.get();
+    struct Detach { // the engine and the threads go with this call
+        FilteringRun &run;
+        ~Detach()
+        {
+            run.engine_ = nullptr;
+            run.ahead_ = nullptr;
+        }
+    } detach{*this};
     Outcome outcome;
-    for (qsizetype position = 1; position <= count && !outcome.stopped; ++position)
+    for (qsizetype position = 1; position <= count && !outcome.stopped; ++position) {
+        if (ahead_)
+            ahead_->sendAhead(position, count, hooks_.pathAhead);
         filterOne(engine, position, outcome);
+    }
     return outcome;
 }
 
@@ -55,16 +80,30 @@ void FilteringRun::filterOne(FilterEngine &engine, qsizetype position, Outcome &
             if (hooks_.progress)
                 hooks_.progress(position, done, size);
         };
-        if (engine.filterFile(path, reader_, progress) == FilterEngine::Result::Stopped)
+        const KeptLines *kept = nullptr;
+        if (ahead_) {
+            const auto waiting = [&] {
+                if (hooks_.waiting)
+                    hooks_.waiting(position);
+            };
+            kept = ahead_->take(position, path, waiting);
+        }
+        const FilterEngine::Result result =
+            kept ? engine.replayFile(path, *kept, progress) : engine.filterFile(path, reader_, progress);
+        if (result == FilterEngine::Result::Stopped)
             outcome.stopped = outcome.lastInPart = true;
     } catch (...) {
         if (!hooks_.fileFailed) {
+            if (ahead_)
+                ahead_->release(position);
             if (hooks_.fileEnded)
                 hooks_.fileEnded(position);
             throw;
         }
         hooks_.fileFailed(position, std::current_exception());
     }
+    if (ahead_)
+        ahead_->release(position);
     if (hooks_.fileEnded)
         hooks_.fileEnded(position);
 }

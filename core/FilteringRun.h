@@ -8,6 +8,7 @@
 #include <functional>
 
 class FilterEngine;
+class FilesInFlight;
 
 // The filtering run: each source file in list order, read once, its lines
 // cut and tested, the lines that pass handed to a sink in file order. A
@@ -20,10 +21,18 @@ public:
         LineTest::Keep keep = LineTest::Keep::Containing;
         QString text;
         bool matchCase = false;
+        // Threads that read files ahead of their turn (see FilesInFlight):
+        // below 0, one for each core; 0 reads every file on the run's
+        // thread. Files are read ahead only with the pathAhead hook.
+        int workers = -1;
     };
     struct Hooks {
         // The path of source `position` (1-based), asked once as its turn comes.
         std::function<QString(qsizetype position)> pathOf = {};
+        // The path of source `position`, asked ahead of its turn so that
+        // the file can be read meanwhile: it must have no effect of its
+        // own. When the turn comes, what pathOf answers decides.
+        std::function<QString(qsizetype position)> pathAhead = {};
         // Before the file is read. A hook that throws fails the file as a
         // failed read does.
         std::function<void(qsizetype position, const QString &path)> fileStarted = {};
@@ -40,6 +49,9 @@ public:
         // goes on and keeps what still fits. Without this hook the first
         // refusal fails its file.
         std::function<void(std::exception_ptr failure)> appendFailed = {};
+        // While the run waits for a file read ahead, every few hundredths
+        // of a second.
+        std::function<void(qsizetype position)> waiting = {};
     };
     struct Outcome {
         qsizetype filesBegun = 0; // files whose turn came
@@ -68,5 +80,6 @@ private:
     Hooks hooks_;
     SourceReader reader_;
     FilterEngine *engine_ = nullptr; // while a run is under way
+    FilesInFlight *ahead_ = nullptr; // the same
     bool stopAsked_ = false;
 };

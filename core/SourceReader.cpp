@@ -121,6 +121,8 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     if (!S_ISREG(st.st_mode))
         throw SourceError(
             QStringLiteral("Cannot read %1: it is not a regular file (a pipe, socket or device)").arg(path));
+    if (largestFile_ >= 0 && qint64(st.st_size) > largestFile_)
+        throw TooLarge{};
     if (st.st_size == 0) {
         // Empty, or made up as it is read (/proc): the read says which. A
         // file that waits for news (/proc/kmsg) is a read error, not a hang.

@@ -75,6 +75,10 @@ public:
     // When the system will not start the second thread, the file is read
     // on the caller's thread alone (fault point StartReadAhead).
     void setReadAhead(bool on) { readAhead_ = on; }
+    // A file larger than this is not read: read() throws TooLarge once it
+    // has the file's size (for another reader to take).
+    struct TooLarge {};
+    void setLargestFile(qint64 bytes) { largestFile_ = bytes; }
 
     // Delivers the file's text to sink. Throws SourceError when the file
     // exists but cannot be opened or read, when its status cannot be read
@@ -111,6 +115,7 @@ private:
 
     size_t blockSize_;
     bool readAhead_ = true;
+    qint64 largestFile_ = -1;
     std::vector<std::unique_ptr<Block>> blocks_; // reused from file to file
     SourceEncoding encoding_ = SourceEncoding::Utf8;
 };

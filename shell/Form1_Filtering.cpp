@@ -47,6 +47,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
         trap.step(110, [&] { path = sources.text(i); });
         return path;
     };
+    hooks.pathAhead = [&](qsizetype i) { return sources.text(i); };
     hooks.fileStarted = [&](qsizetype i, const QString &) {
         current = i;
         trap.faultPoint(112);
@@ -55,6 +56,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
         const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
         tick((double(i - 1) + inFile) / double(n));
     };
+    hooks.waiting = [&](qsizetype i) { tick(double(i - 1) / double(n)); };
     hooks.fileFailed = [&](qsizetype, std::exception_ptr e) {
         publish(); // the view learns that the file's lines were taken back
         trap.fail(112, e);

@@ -1,0 +1,185 @@
+// Files read ahead on worker threads: whatever the files, the run's sink
+// and hooks see exactly what they see when the run's own thread reads
+// every file, stops, refusals and failures included.
+#include "core/FaultPoints.h"
+#include "core/FilteringRun.h"
+#include "core/SourceError.h"
+#include "support/TempFiles.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+#include <new>
+#include <sys/stat.h>
+
+namespace {
+
+// Everything the run tells, one line an event.
+struct Trace : LineSink {
+    QStringList events;
+    void fileBegins(const QString &path) override { events << QStringLiteral("begin ") + path; }
+    Answer keep(const char *p, size_t n, quint64 line) override
+    {
+        if (FaultPoints::fails(FaultPoints::KeepLine))
+            return Answer::Refused;
+        events << QString::number(line) + QLatin1Char(':') + QString::fromUtf8(p, qsizetype(n));
+        return Answer::Kept;
+    }
+    void takeBackFile() override { events << QStringLiteral("take back"); }
+};
+
+QString describe(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const SourceError &error) {
+        return QString::fromUtf8(error.what());
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("out of memory");
+    }
+}
+
+QByteArray gzip(const QByteArray &text)
+{
+    QProcess p;
+    p.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    p.write(text);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+}
+
+// A list of sources of every kind, small ones among larger ones.
+QStringList sources(TempFiles &dir, int large)
+{
+    QStringList paths;
+    const auto add = [&](const QString &name, const QByteArray &bytes) { paths << dir.write(name, bytes); };
+    add("crlf.txt", "alpha\r\nbeta needle\r\n\r\nneedle gamma\r\nlast NEEDLE");
+    paths << dir.path() + "/missing.txt";
+    QDir(dir.path()).mkdir("folder");
+    paths << dir.path() + "/folder";
+    const QString wide = QStringLiteral("a needle\nb\n");
+    add("utf16.txt",
+        QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2));
+    paths << paths.first(); // listed twice
+    add("empty.txt", "");
+    add("stray.txt", "caf\xE9 needle\n\xC3\xA9t\xC3\xA9\n");
+    add("packed.gz", gzip(QByteArray("zipped needle\nother\n").repeated(50)));
+    QByteArray broken = gzip(QByteArray("needle before damage\n").repeated(5000));
+    broken.truncate(broken.size() / 2);
+    add("broken.gz", broken);
+    if (large >= 1) { // more than a worker reads
+        QByteArray big;
+        for (int i = 0; big.size() < 2200 * 1024; ++i)
+            big += QByteArray(90, 'a') + QByteArray::number(i) + (i % 100 ? "\n" : " needle\n");
+        add("big.log", big);
+    }
+    if (large >= 2) { // keeps more than a worker holds aside
+        QByteArray many;
+        while (many.size() < 1400 * 1024)
+            many += "ten bytes\n";
+        add("many.log", many);
+    }
+    const QString fifo = dir.path() + "/pipe";
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0)
+        paths << fifo;
+    for (int i = 0; i < 40; ++i)
+        add(QStringLiteral("small%1.txt").arg(i),
+            QByteArray("x\n").repeated(i) + (i % 3 ? "needle " + QByteArray::number(i) + "\n" : "none\n"));
+    add("tail.txt", "no line feed at the end, needle");
+    return paths;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LineTest::Keep)
+
+class FilesInFlightTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { FaultPoints::reset(); }
+    void sameAsOneThread_data();
+    void sameAsOneThread();
+};
+
+void FilesInFlightTest::sameAsOneThread_data()
+{
+    QTest::addColumn<LineTest::Keep>("keep");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("stopFile");     // stop from the progress of this file ...
+    QTest::addColumn<int>("stopCall");     // ... at this call of it
+    QTest::addColumn<int>("refusals");     // lines the sink refuses
+    QTest::addColumn<bool>("toldRefusal"); // with the hook that tells a refusal
+    QTest::addColumn<int>("large");        // 1: a file too large to read ahead; 2: and one keeping too much
+    const auto C = LineTest::Keep::Containing, N = LineTest::Keep::NotContaining;
+    const int big = int(SourceReader::DefaultBlockSize);
+    QTest::newRow("containing, match case") << C << "needle" << true << big << 0 << 0 << 0 << true << 1;
+    QTest::newRow("containing, any case, tiny blocks") << C << "NEEDLE" << false << 7 << 0 << 0 << 0 << true << 0;
+    QTest::newRow("not containing") << N << "needle" << true << 4096 << 0 << 0 << 0 << true << 0;
+    QTest::newRow("every line") << C << "" << true << big << 0 << 0 << 0 << true << 2;
+    QTest::newRow("stop within a small file") << C << "e" << false << 7 << 9 << 2 << 0 << true << 0;
+    QTest::newRow("stop after a small file's only block") << C << "e" << true << big << 20 << 1 << 0 << true << 0;
+    QTest::newRow("stop within the large file") << N << "zzz" << true << 65536 << 10 << 3 << 0 << true << 1;
+    QTest::newRow("refusals told once") << N << "zzz" << true << big << 0 << 0 << 5 << true << 0;
+    QTest::newRow("a refusal fails its file") << C << "needle" << true << big << 0 << 0 << 1 << false << 1;
+}
+
+void FilesInFlightTest::sameAsOneThread()
+{
+    QFETCH(LineTest::Keep, keep);
+    QFETCH(QString, needle);
+    QFETCH(bool, matchCase);
+    QFETCH(int, block);
+    QFETCH(int, stopFile);
+    QFETCH(int, stopCall);
+    QFETCH(int, refusals);
+    QFETCH(bool, toldRefusal);
+    QFETCH(int, large);
+    TempFiles dir;
+    const QStringList paths = sources(dir, large);
+    const auto runWith = [&](int workers) {
+        if (refusals)
+            FaultPoints::arm(FaultPoints::KeepLine, refusals);
+        Trace trace;
+        FilteringRun *running = nullptr;
+        int calls = 0;
+        FilteringRun::Hooks hooks;
+        hooks.pathOf = [&](qsizetype i) { return paths.at(i - 1); };
+        hooks.pathAhead = hooks.pathOf;
+        hooks.fileStarted = [&](qsizetype i, const QString &) { trace.events << QStringLiteral("start %1").arg(i); };
+        hooks.progress = [&](qsizetype i, qint64 done, qint64 size) {
+            trace.events << QStringLiteral("progress %1 %2 %3").arg(i).arg(done).arg(size);
+            if (i == stopFile && ++calls == stopCall)
+                running->stop();
+        };
+        hooks.fileFailed = [&](qsizetype i, std::exception_ptr e) {
+            trace.events << QStringLiteral("failed %1 ").arg(i) + describe(e);
+        };
+        hooks.fileEnded = [&](qsizetype i) { trace.events << QStringLiteral("ended %1").arg(i); };
+        if (toldRefusal)
+            hooks.appendFailed = [&](std::exception_ptr) { trace.events << QStringLiteral("refused"); };
+        FilteringRun run({keep, needle, matchCase, workers}, hooks);
+        running = &run;
+        run.reader().setBlockSize(size_t(block));
+        const FilteringRun::Outcome outcome = run.run(paths.size(), trace);
+        trace.events
+            << QStringLiteral("outcome %1 %2 %3").arg(outcome.filesBegun).arg(outcome.stopped).arg(outcome.lastInPart);
+        FaultPoints::reset();
+        return trace.events;
+    };
+    const QStringList alone = runWith(0);
+    QVERIFY(alone.size() > 10);
+    for (const int workers : {1, 2, 3}) {
+        const QStringList ahead = runWith(workers);
+        for (qsizetype i = 0; i < qMin(alone.size(), ahead.size()); ++i)
+            QVERIFY2(alone[i] == ahead[i],
+                     qPrintable(
+                         QStringLiteral("%1 workers, event %2: %3 / %4").arg(workers).arg(i).arg(alone[i], ahead[i])));
+        QCOMPARE(ahead.size(), alone.size());
+    }
+}
+
+QTEST_GUILESS_MAIN(FilesInFlightTest)
+#include "tst_filesinflight.moc"

@@ -21,12 +21,12 @@ struct Sse2 {
 };
 } // namespace
 
-const char *scanCandidates16(const ScanPlan &plan, const char *p, const char *e, bool &found)
+const char *scanCandidates16(const ScanPlan &plan, const char *p, const char *e, bool &found, size_t &misses)
 {
-    return scanLoop<Sse2>(plan, p, e, found);
+    return scanLoop<Sse2>(plan, p, e, found, misses);
 }
 #else
-const char *scanCandidates16(const ScanPlan &, const char *p, const char *, bool &found)
+const char *scanCandidates16(const ScanPlan &, const char *p, const char *, bool &found, size_t &)
 {
     found = false;
     return p;
@@ -92,15 +92,15 @@ void chooseLeads(ScanPlan &plan, const QList<QByteArray> &characters)
     plan.lead2 = leads.value(1, plan.lead1);
 }
 
-const char *findCandidate(const ScanPlan &plan, const char *p, const char *e)
+const char *findCandidate(const ScanPlan &plan, const char *p, const char *e, size_t &misses)
 {
     bool found = false;
     if (haveScan32()) {
-        p = scanCandidates32(plan, p, e, found);
+        p = scanCandidates32(plan, p, e, found, misses);
         if (found)
             return p;
     }
-    p = scanCandidates16(plan, p, e, found);
+    p = scanCandidates16(plan, p, e, found, misses);
     if (found)
         return p;
     const size_t m = plan.length;

@@ -28,14 +28,23 @@ void chooseProbes(ScanPlan &plan);
 // every byte beyond ASCII. None when there are no characters.
 void chooseLeads(ScanPlan &plan, const QList<QByteArray> &characters);
 
-// The first candidate in [p, e), or e when there is none.
-const char *findCandidate(const ScanPlan &plan, const char *p, const char *e);
+// The first candidate in [p, e), or e when there is none. Adds to misses
+// the places where the vector scan's probes agreed but the needle was not
+// there: the close looks the probes cost in vain (the few bytes the scan
+// finishes byte by byte are compared whole, and not counted).
+const char *findCandidate(const ScanPlan &plan, const char *p, const char *e, size_t &misses);
+inline const char *findCandidate(const ScanPlan &plan, const char *p, const char *e)
+{
+    size_t misses = 0;
+    return findCandidate(plan, p, e, misses);
+}
 
 // Scan [p, e) in whole vectors of 16 or 32 bytes. Returns the first
 // candidate with found = true, or, with found = false, the point where fewer
-// than a vector's worth of bytes is left for the caller to finish.
-const char *scanCandidates16(const ScanPlan &plan, const char *p, const char *e, bool &found);
-const char *scanCandidates32(const ScanPlan &plan, const char *p, const char *e, bool &found);
+// than a vector's worth of bytes is left for the caller to finish. Counts
+// the misses as findCandidate does.
+const char *scanCandidates16(const ScanPlan &plan, const char *p, const char *e, bool &found, size_t &misses);
+const char *scanCandidates32(const ScanPlan &plan, const char *p, const char *e, bool &found, size_t &misses);
 // True when the processor runs the 32-byte scan.
 bool haveScan32();
 // True when the needle starts at p (p has at least plan.length bytes).

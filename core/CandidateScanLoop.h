@@ -21,7 +21,7 @@ inline bool verifyNeedle(const ScanPlan &plan, const char *p)
 }
 
 template <class V>
-const char *scanLoop(const ScanPlan &plan, const char *p, const char *e, bool &found)
+const char *scanLoop(const ScanPlan &plan, const char *p, const char *e, bool &found, size_t &misses)
 {
     using R = typename V::Reg;
     const size_t reach = plan.length > 1 ? plan.length - 1 : 1;
@@ -50,6 +50,7 @@ const char *scanLoop(const ScanPlan &plan, const char *p, const char *e, bool &f
                 found = true;
                 return p + bit;
             }
+            ++misses;
         }
         p += V::Width;
     }

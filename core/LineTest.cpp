@@ -111,5 +111,10 @@ const char *LineTest::nextCandidate(const char *p, const char *e) const
 {
     if (referenceEveryLine_)
         return p < e ? p : e;
-    return findCandidate(plan_, p, e);
+    size_t misses = 0;
+    const char *c = findCandidate(plan_, p, e, misses);
+    stats_.bytes += quint64(c - p);
+    stats_.candidates += c < e;
+    stats_.misses += misses;
+    return c;
 }

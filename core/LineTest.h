@@ -14,6 +14,10 @@
 // Qt::CaseInsensitive); the byte-level fast path is used only where it gives
 // the same answer: an ASCII needle, on lines where no character outside ASCII
 // could fold onto one of the needle's letters (the Kelvin sign folds to "k").
+//
+// nextCandidate keeps state as it goes (its counts, see scanStats), though
+// it is const: a LineTest serves one thread at a time, and each thread that
+// filters builds its own from the same options.
 class LineTest {
 public:
     enum class Keep { Containing, NotContaining, Nothing };
@@ -54,6 +58,16 @@ public:
         return plainMatch_ && size_t(e - c) >= plan_.length && needleAt(plan_, c);
     }
 
+    // What nextCandidate has done so far, for the benches: the bytes it
+    // passed over, the candidates it gave, and the probe hits it looked at
+    // closely in vain (see findCandidate).
+    struct ScanStats {
+        quint64 bytes = 0;
+        quint64 candidates = 0;
+        quint64 misses = 0;
+    };
+    ScanStats scanStats() const { return stats_; }
+
 private:
     bool containsAsciiFolded(const char *p, size_t n) const;
     bool holdsFoldSource(const char *p, size_t n) const;
@@ -67,4 +81,5 @@ private:
     bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
     ScanPlan plan_; // what nextCandidate looks for; points into needle_
+    mutable ScanStats stats_;
 };

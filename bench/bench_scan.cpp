@@ -1,9 +1,10 @@
 // Runs the filtering engine over one file for each needle given, keeping
 // the lines that contain it, and prints how often the candidate scan made
 // it look closely: one line a needle,
-//   needle bytes seconds kept candidates_per_MiB misses_per_MiB
+//   needle bytes seconds kept candidates_per_MiB misses_per_MiB replans
 // (rates per MiB of the file) where a candidate is a place the scan gave to the engine and a miss a
-// place where the scan's probes agreed but the needle was not there.
+// place where the scan's probes agreed but the needle was not there, and
+// replans the times the scan chose its probes anew.
 //
 // usage: bench_scan <file> <cs|ci> <needle>...
 #include "core/FilterEngine.h"
@@ -50,9 +51,9 @@ int main(int argc, char **argv)
         engine.filterFile(path, reader);
         const double secs = double(t.nsecsElapsed()) / 1e9;
         const LineTest::ScanStats s = test.scanStats();
-        std::printf("%-34s %2zu %.4f %llu %.1f %.1f\n", argv[i], std::strlen(argv[i]), secs,
+        std::printf("%-34s %2zu %.4f %llu %.1f %.1f %llu\n", argv[i], std::strlen(argv[i]), secs,
                     (unsigned long long)sink.count, mib ? double(s.candidates) / mib : 0.0,
-                    mib ? double(s.misses) / mib : 0.0);
+                    mib ? double(s.misses) / mib : 0.0, (unsigned long long)s.replans);
     }
     return 0;
 }

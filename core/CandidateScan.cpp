@@ -3,6 +3,8 @@
 #include "core/CandidateScanLoop.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,12 +23,12 @@ struct Sse2 {
 };
 } // namespace
 
-const char *scanCandidates16(const ScanPlan &plan, const char *p, const char *e, bool &found)
+const char *scanCandidates16(const ScanPlan &plan, const char *p, const char *e, bool &found, ScanCount &count)
 {
-    return scanLoop<Sse2>(plan, p, e, found);
+    return scanLoop<Sse2>(plan, p, e, found, count);
 }
 #else
-const char *scanCandidates16(const ScanPlan &, const char *p, const char *, bool &found)
+const char *scanCandidates16(const ScanPlan &, const char *p, const char *, bool &found, ScanCount &)
 {
     found = false;
     return p;
@@ -47,69 +49,116 @@ int commonness(unsigned char c)
 }
 } // namespace
 
-void chooseProbes(ScanPlan &plan)
+void ByteCounts::add(const char *p, const char *e)
+{
+    total += quint64(e - p);
+    for (; p < e; ++p)
+        ++n[static_cast<unsigned char>(*p)];
+}
+
+void chooseProbes(ScanPlan &plan, const ByteCounts &counts, bool third)
 {
     const size_t n = plan.length;
     if (!n)
         return;
     auto byteAt = [&](size_t i) { return static_cast<unsigned char>(plan.needle[i]); };
+    auto folds = [&](unsigned char c) { return !plan.matchCase && isAsciiLetter(c); };
+    auto seen = [&](size_t i) {
+        const unsigned char c = byteAt(i);
+        return quint64(counts.n[c]) + (folds(c) ? counts.n[c ^ 0x20] : 0);
+    };
     auto rank = [&](size_t i) {
         const unsigned char c = byteAt(i);
-        int r = commonness(c);
-        if (!plan.matchCase && isAsciiLetter(c))
-            r += commonness(c ^ 0x20);
-        return r;
+        return commonness(c) + (folds(c) ? commonness(c ^ 0x20) : 0);
     };
-    size_t first = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (rank(i) < rank(first))
-            first = i;
-    size_t second = first == n - 1 ? 0 : n - 1;
-    for (size_t i = 0; i < n; ++i)
-        if (i != first && rank(i) < rank(second))
-            second = i;
-    if (n == 1)
-        second = first;
+    // The rarest place not taken, a byte unlike the taken ones' first; as
+    // rare as another, the one farther from the first probe (neighbours in
+    // text go together).
+    auto pick = [&](std::initializer_list<size_t> taken) {
+        size_t best = n;
+        bool bestUnlike = false;
+        for (size_t i = 0; i < n; ++i) {
+            bool free = true, unlike = true;
+            for (size_t t : taken) {
+                free = free && t != i;
+                unlike = unlike && byteAt(t) != byteAt(i);
+            }
+            if (!free)
+                continue;
+            auto key = [&](size_t j) {
+                const size_t from = taken.size() ? *taken.begin() : 0;
+                return std::make_tuple(seen(j), rank(j), n - (j > from ? j - from : from - j)); // farther is less
+            };
+            if (best == n || (unlike && !bestUnlike) || (unlike == bestUnlike && key(i) < key(best))) {
+                best = i;
+                bestUnlike = unlike;
+            }
+        }
+        return best;
+    };
+    const size_t first = pick({});
+    const size_t second = n == 1 ? first : pick({first});
+    const quint64 pair = seen(first) * seen(second), all = counts.total * counts.total;
+    plan.thirdProbe = n >= 3 && (third || (counts.total >= 1024 && pair * 4096 > all));
+    const size_t last = plan.thirdProbe ? pick({first, second}) : first;
     auto setProbe = [&](size_t i, size_t &offset, unsigned char &byte, unsigned char &orMask) {
         offset = i;
         byte = byteAt(i);
-        orMask = (!plan.matchCase && isAsciiLetter(byte)) ? 0x20 : 0;
+        orMask = folds(byte) ? 0x20 : 0;
     };
     setProbe(first, plan.probe1, plan.probe1Byte, plan.probe1Or);
     setProbe(second, plan.probe2, plan.probe2Byte, plan.probe2Or);
+    setProbe(last, plan.probe3, plan.probe3Byte, plan.probe3Or);
+}
+
+bool sameProbes(const ScanPlan &a, const ScanPlan &b)
+{
+    return a.probe1 == b.probe1 && a.probe2 == b.probe2 && a.thirdProbe == b.thirdProbe
+           && (!a.thirdProbe || a.probe3 == b.probe3);
 }
 
 void chooseLeads(ScanPlan &plan, const QList<QByteArray> &characters)
 {
-    QList<char> leads;
-    for (const QByteArray &c : characters)
-        if (!leads.contains(c[0]))
-            leads.append(c[0]);
-    plan.leads = leads.isEmpty()       ? ScanPlan::Leads::None
-                 : leads.size() <= 2 ? ScanPlan::Leads::Two
-                                     : ScanPlan::Leads::AnyHigh;
-    plan.lead1 = leads.value(0);
-    plan.lead2 = leads.value(1, plan.lead1);
+    QList<QByteArray> starts;
+    bool short1 = false;
+    for (const QByteArray &c : characters) {
+        short1 = short1 || c.size() < 2;
+        if (!starts.contains(c.left(2)))
+            starts.append(c.left(2));
+    }
+    plan.leads = starts.isEmpty()                  ? ScanPlan::Leads::None
+                 : starts.size() <= 2 && !short1 ? ScanPlan::Leads::Two
+                                                 : ScanPlan::Leads::AnyHigh;
+    if (plan.leads != ScanPlan::Leads::Two)
+        return;
+    plan.lead1 = starts[0][0];
+    plan.next1 = starts[0][1];
+    plan.lead2 = starts.value(1, starts[0])[0];
+    plan.next2 = starts.value(1, starts[0])[1];
 }
 
-const char *findCandidate(const ScanPlan &plan, const char *p, const char *e)
+const char *findCandidate(const ScanPlan &plan, const char *p, const char *e, ScanCount &count)
 {
     bool found = false;
     if (haveScan32()) {
-        p = scanCandidates32(plan, p, e, found);
-        if (found)
+        p = scanCandidates32(plan, p, e, found, count);
+        if (found || count.paused)
             return p;
     }
-    p = scanCandidates16(plan, p, e, found);
-    if (found)
+    p = scanCandidates16(plan, p, e, found, count);
+    if (found || count.paused)
         return p;
     const size_t m = plan.length;
+    // A character's first byte at the very end stops the scan, its second
+    // byte unseen.
+    auto begins = [&](const char *at, char lead, char next) { return *at == lead && (at + 1 >= e || at[1] == next); };
     for (; p < e; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '\r' && (p + 1 >= e || p[1] != '\n'))
             return p;
         if (c >= 0x80 && (plan.leads == ScanPlan::Leads::AnyHigh
-                          || (plan.leads == ScanPlan::Leads::Two && (*p == plan.lead1 || *p == plan.lead2))))
+                          || (plan.leads == ScanPlan::Leads::Two
+                              && (begins(p, plan.lead1, plan.next1) || begins(p, plan.lead2, plan.next2)))))
             return p;
         if (m && size_t(e - p) >= m && needleAt(plan, p))
             return p;

@@ -21,12 +21,12 @@ struct Avx2 {
 };
 } // namespace
 
-const char *scanCandidates32(const ScanPlan &plan, const char *p, const char *e, bool &found)
+const char *scanCandidates32(const ScanPlan &plan, const char *p, const char *e, bool &found, ScanCount &count)
 {
-    return scanLoop<Avx2>(plan, p, e, found);
+    return scanLoop<Avx2>(plan, p, e, found, count);
 }
 #else
-const char *scanCandidates32(const ScanPlan &, const char *p, const char *, bool &found)
+const char *scanCandidates32(const ScanPlan &, const char *p, const char *, bool &found, ScanCount &)
 {
     found = false;
     return p;

@@ -4,10 +4,25 @@
 #include "core/Wtf8.h"
 
 #include <QChar>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace {
+
+// The candidate scan's adapting (see LineTest.h): the first text sampled,
+// what is sampled again on a review, how often reviews come, and how many
+// misses a review lets pass (one in MissBudget bytes scanned). A review
+// that finds nothing better waits twice as long for the next, up to
+// LongestReview.
+constexpr quint64 SampleBytes = 64 * 1024;
+constexpr size_t ResampleBytes = 32 * 1024;
+constexpr quint64 ReviewBytes = 1024 * 1024;
+constexpr quint64 LongestReview = 64 * ReviewBytes;
+constexpr quint64 MissBudget = 4096;
+// A review comes early once the misses reach one in MissesPerReview of the
+// bytes between reviews (1024 misses at first).
+constexpr quint64 MissesPerReview = 1024;
 
 // For each ASCII character, the UTF-8 forms of the non-ASCII characters
 // that fold onto it under the case folding that QString's case-insensitive
@@ -111,5 +126,60 @@ const char *LineTest::nextCandidate(const char *p, const char *e) const
 {
     if (referenceEveryLine_)
         return p < e ? p : e;
-    return findCandidate(plan_, p, e);
+    // Shorter needles are probed whole: a probe hit is a match.
+    const bool adapt = plan_.length > 2;
+    for (;;) {
+        ScanCount count;
+        if (adapt) {
+            adaptTo(p, e);
+            const quint64 allowed = adapting_.reviewEvery / MissesPerReview;
+            if (allowed) // pause for a review once the misses reach it
+                count.missLimit = size_t(allowed - std::min(allowed - 1, adapting_.windowMisses));
+        }
+        const char *c = findCandidate(plan_, p, e, count);
+        stats_.bytes += quint64(c - p);
+        stats_.misses += count.misses;
+        adapting_.windowBytes += quint64(c - p);
+        adapting_.windowMisses += count.misses;
+        if (!count.paused) {
+            stats_.candidates += c < e;
+            return c;
+        }
+        p = c;
+    }
+}
+
+void LineTest::adaptTo(const char *p, const char *e) const
+{
+    Adapting &a = adapting_;
+    if (a.sampled < SampleBytes) {
+        const size_t n = size_t(std::min<quint64>(quint64(e - p), SampleBytes - a.sampled));
+        if (!n)
+            return;
+        a.counts.add(p, p + n);
+        a.sampled += n;
+        chooseProbes(plan_, a.counts);
+        a.reviewEvery = ReviewBytes;
+        a.windowBytes = a.windowMisses = 0;
+        return;
+    }
+    if ((a.windowBytes < a.reviewEvery && a.windowMisses * MissesPerReview < a.reviewEvery) || p >= e)
+        return;
+    const bool costly = a.windowMisses * MissBudget > a.windowBytes;
+    a.windowBytes = a.windowMisses = 0;
+    if (!costly) {
+        a.reviewEvery = ReviewBytes;
+        return;
+    }
+    a.counts = {}; // the text ahead alone: it is where the probes failed
+    a.counts.add(p, p + std::min(size_t(e - p), ResampleBytes));
+    ScanPlan next = plan_;
+    chooseProbes(next, a.counts, true);
+    if (sameProbes(next, plan_)) {
+        a.reviewEvery = std::min(a.reviewEvery * 2, LongestReview);
+        return;
+    }
+    plan_ = next;
+    ++stats_.replans;
+    a.reviewEvery = ReviewBytes;
 }

@@ -14,6 +14,15 @@
 // Qt::CaseInsensitive); the byte-level fast path is used only where it gives
 // the same answer: an ASCII needle, on lines where no character outside ASCII
 // could fold onto one of the needle's letters (the Kelvin sign folds to "k").
+//
+// The candidate scan adapts to the text it is given, so nextCandidate
+// changes state though it is const: it counts the bytes of the first 64 KiB
+// it sees and probes the needle's bytes rarest there; and when the probes
+// then agree in vain more than once in 4 KiB (the text changed, or a new
+// file is unlike the first), it counts the bytes of the next 32 KiB and chooses
+// anew, with a third probe. The answers never depend on that state, only
+// the time. A LineTest therefore serves one thread at a time: each thread
+// that filters builds its own from the same options.
 class LineTest {
 public:
     enum class Keep { Containing, NotContaining, Nothing };
@@ -54,9 +63,22 @@ public:
         return plainMatch_ && size_t(e - c) >= plan_.length && needleAt(plan_, c);
     }
 
+    // What nextCandidate has done so far, for the benches: the bytes it
+    // passed over, the candidates it gave, and the probe hits it looked at
+    // closely in vain (see findCandidate).
+    struct ScanStats {
+        quint64 bytes = 0;
+        quint64 candidates = 0;
+        quint64 misses = 0;
+        quint64 replans = 0; // probes chosen anew after too many misses
+    };
+    ScanStats scanStats() const { return stats_; }
+
 private:
     bool containsAsciiFolded(const char *p, size_t n) const;
     bool holdsFoldSource(const char *p, size_t n) const;
+    // Adapts plan_ to the text ahead, [p, e).
+    void adaptTo(const char *p, const char *e) const;
 
     Keep keep_;
     QString needleText_;
@@ -66,5 +88,15 @@ private:
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
     bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
-    ScanPlan plan_; // what nextCandidate looks for; points into needle_
+    // What nextCandidate looks for; points into needle_. Its probes adapt.
+    mutable ScanPlan plan_;
+    mutable ScanStats stats_;
+    struct Adapting {
+        ByteCounts counts;         // of the text sampled
+        quint64 sampled = 0;       // bytes sampled from the first text seen
+        quint64 windowBytes = 0;   // scanned since the last review
+        quint64 windowMisses = 0;  // misses since the last review
+        quint64 reviewEvery = 0;   // bytes between reviews; 0 until the first
+    };
+    mutable Adapting adapting_;
 };

@@ -71,7 +71,7 @@ void BlockFiller::read(Block &b, qint64 k) const
     const size_t want = size_t(qMin<qint64>(qint64(blockSize_), size_ - from));
     b.total = from + qint64(want);
     try {
-        b.raw.resize(MaxHeldBack + want); // keeps what was read early
+        b.raw.resize(Room + want); // keeps what was read early
     } catch (...) {
         b.failure = std::current_exception();
         return;
@@ -80,7 +80,7 @@ void BlockFiller::read(Block &b, qint64 k) const
         b.got = qMin(want, b.early);
     b.early = 0;
     while (b.got < want) {
-        const ssize_t r = ::pread(fd_, b.raw.data() + MaxHeldBack + b.got, want - b.got, off_t(from) + off_t(b.got));
+        const ssize_t r = ::pread(fd_, b.raw.data() + Room + b.got, want - b.got, off_t(from) + off_t(b.got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0) {
@@ -105,8 +105,8 @@ void BlockFiller::readDecompressed(Block &b) const
 {
     b.early = 0;
     try {
-        b.raw.resize(MaxHeldBack + blockSize_);
-        b.got = source_->read(b.raw.data() + MaxHeldBack, blockSize_);
+        b.raw.resize(Room + blockSize_);
+        b.got = source_->read(b.raw.data() + Room, blockSize_);
     } catch (...) {
         b.failure = std::current_exception();
         return;
@@ -126,7 +126,7 @@ void BlockFiller::decode(Block &b)
     try {
         const bool last = b.endsFile;
         // The bytes held back from the block before go just before these.
-        char *p = b.raw.data() + MaxHeldBack - held_;
+        char *p = b.raw.data() + Room - held_;
         std::memcpy(p, tail_, held_);
         size_t n = held_ + b.got;
         held_ = 0;

@@ -10,7 +10,7 @@
 
 // One block of a file: the bytes read and, once decoded, the text they give.
 struct SourceReader::Block {
-    GrowBuffer raw;     // room for bytes held back from the block before, then the bytes read
+    GrowBuffer raw;     // room for bytes held back from the block before, then the bytes read (at Room)
     GrowBuffer decoded; // the text, when it is not raw's bytes as they are
     size_t got = 0;     // bytes read into raw, after the room
     size_t early = 0;   // bytes of the file's start read into raw (after the room)
@@ -44,6 +44,10 @@ public:
     static constexpr qint64 UnknownSize = Decompressor::UnknownSize;
     // The longest unfinished UTF-8 sequence a block can end with.
     static constexpr size_t MaxHeldBack = 3;
+    // Where a block's bytes are read to in raw: room for those held back
+    // before them, and a whole cache line, since the system copies a read
+    // several times faster to an address so aligned.
+    static constexpr size_t Room = 64;
 
     // With a source, the blocks are its bytes and size is not used.
     BlockFiller(int fd, qint64 size, SourceEncoding encoding, size_t blockSize, Decompressor *source = nullptr);

@@ -143,8 +143,8 @@ const unsigned char *SourceReader::readFirstBlock(int fd, const QString &path, q
         blocks_.push_back(std::make_unique<Block>());
     Block &first = *blocks_.front();
     const size_t want = size_t(qMin<qint64>(size, qint64(qMax(blockSize_, Decompressor::SignatureLength))));
-    first.raw.resize(BlockFiller::MaxHeldBack + want);
-    auto *head = reinterpret_cast<unsigned char *>(first.raw.data() + BlockFiller::MaxHeldBack);
+    first.raw.resize(BlockFiller::Room + want);
+    auto *head = reinterpret_cast<unsigned char *>(first.raw.data() + BlockFiller::Room);
     have = readHead(fd, path, head, want);
     first.early = have;
     return head;

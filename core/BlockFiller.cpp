@@ -1,5 +1,7 @@
 #include "core/BlockFiller.h"
 
+#include "core/LineFeedCount.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/statfs.h>
@@ -140,6 +142,9 @@ void BlockFiller::decode(Block &b)
             decodeUtf16(b, p, n, last);
         else
             decodeUtf8(b, p, n, last);
+        // Counted here, on the thread that read the block, while it is in
+        // that core's cache: lines are numbered from these counts.
+        b.lineFeeds = countLineFeeds(b.text, b.text + b.length);
     } catch (...) {
         b.failure = std::current_exception();
         failed_ = true;

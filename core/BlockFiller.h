@@ -17,6 +17,7 @@ struct SourceReader::Block {
                         // before its reading began: block 0 takes them as they are
     const char *text = nullptr;
     size_t length = 0;
+    uint64_t lineFeeds = 0; // in the text
     qint64 total = 0;           // bytes of the file up to this block's end (compressed bytes
                                 // taken so far, for a compressed file)
     bool endsFile = false;      // the file ends here (its size was not known, or not true)

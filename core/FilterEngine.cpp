@@ -133,15 +133,21 @@ void FilterEngine::finish()
     carry_.truncate(0);
 }
 
-void FilterEngine::chunk(const char *p, size_t n)
+void FilterEngine::chunk(const char *p, size_t n) { chunkOf(p, n, nullptr); }
+
+void FilterEngine::countedChunk(const char *p, size_t n, uint64_t lineFeeds) { chunkOf(p, n, &lineFeeds); }
+
+void FilterEngine::chunkOf(const char *p, size_t n, const uint64_t *lineFeeds)
 {
     stopIfAsked(); // asked between two blocks, from the reader's progress
     if (test_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
         return;
+    const quint64 base = chunkBase_;
     countedTo_ = p;
-    linesBefore_ = chunkBase_;
+    linesBefore_ = base;
+    blockEnd_ = lineFeeds ? base + *lineFeeds : NotCounted;
     chunkLines(p, n);
-    chunkBase_ = linesBefore_ + countLineFeeds(countedTo_, p + n);
+    chunkBase_ = lineFeeds ? blockEnd_ : linesBefore_ + countLineFeeds(countedTo_, p + n);
     stopIfAsked();
 }
 
@@ -166,7 +172,8 @@ void FilterEngine::chunkLines(const char *p, size_t n)
         return;
     }
     lines(p, lastLf + 1);
-    carryLine_ = lineAt(lastLf + 1);
+    // After the block's last line feed: one more than all of them.
+    carryLine_ = blockEnd_ != NotCounted ? blockEnd_ + 1 : lineAt(lastLf + 1);
     carry_.append(lastLf + 1, size_t(e - lastLf - 1));
 }
 

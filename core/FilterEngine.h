@@ -49,6 +49,8 @@ public:
 
 private:
     void chunk(const char *p, size_t n) override;
+    void countedChunk(const char *p, size_t n, uint64_t lineFeeds) override;
+    void chunkOf(const char *p, size_t n, const uint64_t *lineFeeds);
     void chunkLines(const char *p, size_t n);
     // Removes what this file added: a read that fails part-way adds nothing.
     void takeBack();
@@ -89,4 +91,7 @@ private:
     quint64 linesBefore_ = 0;
     const char *countedTo_ = nullptr;
     quint64 carryLine_ = 1;
+    // The line feeds up to the end of this block, when the reader counted them.
+    static constexpr quint64 NotCounted = ~quint64(0);
+    quint64 blockEnd_ = NotCounted;
 };

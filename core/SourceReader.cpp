@@ -229,7 +229,7 @@ void SourceReader::deliver(const Block &b, const QString &path, ChunkSink &sink,
     if (b.error)
         failRead(path, b.error);
     if (b.length)
-        sink.chunk(b.text, b.length);
+        sink.countedChunk(b.text, b.length, b.lineFeeds);
     if (progress)
         progress(b.total, size == UnknownSize ? 0 : size);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +17,13 @@ public:
     virtual ~ChunkSink() = default;
     // n is never 0.
     virtual void chunk(const char *p, size_t n) = 0;
+    // The same chunk, with the number of line feeds it holds counted
+    // already (by the thread that read it, while its bytes were at hand).
+    virtual void countedChunk(const char *p, size_t n, uint64_t lineFeeds)
+    {
+        (void)lineFeeds;
+        chunk(p, n);
+    }
 };
 
 // How a source file's bytes are decoded, decided by its first bytes. Both

@@ -163,6 +163,11 @@ void BlockFiller::decodeUtf16(Block &b, const char *p, size_t n, bool last)
 
 void BlockFiller::decodeUtf8(Block &b, const char *p, size_t n, bool last)
 {
+    if (raw_) {
+        b.text = p;
+        b.length = n;
+        return;
+    }
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     const size_t hold = last ? 0 : TextDecoders::unfinishedUtf8Tail(u, n);
     const size_t body = n - hold;

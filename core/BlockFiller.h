@@ -61,6 +61,9 @@ public:
         return size_ == UnknownSize ? UnknownSize : (size_ + qint64(blockSize_) - 1) / qint64(blockSize_);
     }
     bool compressed() const { return source_ != nullptr; }
+    // A UTF-8 file's blocks hold its bytes as read (the mark dropped),
+    // those outside valid UTF-8 left for the sink to decode.
+    void setRawUtf8(bool on) { raw_ = on; }
 
     // Reads block k into b. Safe to call from several threads at once for
     // different blocks. A block that meets the file's end before its own
@@ -83,6 +86,7 @@ private:
     size_t blockSize_;
     SourceEncoding encoding_;
     Decompressor *source_;
+    bool raw_ = false;
     // The decoding's state, carried from block to block.
     size_t skip_;
     bool failed_ = false;

@@ -1,6 +1,7 @@
 #include "core/FilterEngine.h"
 
 #include "core/LineFeedCount.h"
+#include "core/TextDecoders.h"
 
 #include <cstring>
 #include <new>
@@ -44,7 +45,10 @@ void FilterEngine::refused()
     refusal_();
 }
 
-FilterEngine::FilterEngine(const LineTest &test, LineSink &sink) : test_(test), sink_(sink) {}
+FilterEngine::FilterEngine(const LineTest &test, LineSink &sink)
+    : test_(test), sink_(sink), raw_(test.findsInRawBytes())
+{
+}
 
 FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader &reader,
                                               const SourceReader::Progress &progress)
@@ -53,6 +57,7 @@ FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader 
         return Result::Stopped;
     sink_.fileBegins(path);
     carry_.truncate(0);
+    rawFile_ = false;
     chunkBase_ = 0;
     carryLine_ = 1;
     try {
@@ -225,8 +230,23 @@ void FilterEngine::passAll(const char *b, const char *e)
     countedTo_ = e;
 }
 
+void FilterEngine::decode(const char *&p, size_t &n)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const size_t valid = TextDecoders::validUtf8Length(u, n);
+    if (valid == n)
+        return;
+    decoded_.truncate(0);
+    decoded_.append(p, valid);
+    TextDecoders::appendUtf8Or1252(u + valid, n - valid, decoded_);
+    p = decoded_.data();
+    n = decoded_.size();
+}
+
 void FilterEngine::line(const char *p, size_t n, const char *at)
 {
+    if (rawFile_) // decoded before its carriage returns go, as the whole text would be
+        decode(p, n);
     deleteCarriageReturns(p, n);
     if (n && test_.accepts(p, n))
         keep(p, n, at);
@@ -234,6 +254,8 @@ void FilterEngine::line(const char *p, size_t n, const char *at)
 
 void FilterEngine::keepLine(const char *p, size_t n, const char *at)
 {
+    if (rawFile_)
+        decode(p, n);
     deleteCarriageReturns(p, n);
     if (n)
         keep(p, n, at);

@@ -51,6 +51,10 @@ private:
     void chunk(const char *p, size_t n) override;
     void countedChunk(const char *p, size_t n, uint64_t lineFeeds) override;
     void chunkOf(const char *p, size_t n, const uint64_t *lineFeeds);
+    bool takesRawUtf8() override { return rawFile_ = raw_; }
+    // Makes [p, p + n), a line of bytes as read, its decoded text (in
+    // decoded_ when it holds bytes outside valid UTF-8).
+    void decode(const char *&p, size_t &n);
     void chunkLines(const char *p, size_t n);
     // Removes what this file added: a read that fails part-way adds nothing.
     void takeBack();
@@ -83,6 +87,9 @@ private:
     LineSink &sink_;
     GrowBuffer carry_;   // an unfinished line from the previous chunk
     GrowBuffer scratch_; // a line with its carriage returns deleted
+    GrowBuffer decoded_; // a line read raw, decoded
+    const bool raw_;       // lines can be found in the bytes as read (LineTest::findsInRawBytes)
+    bool rawFile_ = false; // this file's are so
     std::function<void()> refusal_;
     bool stopAsked_ = false;
     // Line numbering: line feeds in the blocks before this one, and up to

@@ -82,6 +82,7 @@ LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
     chooseLeads(plan_, foldSources_); // none unless lines holding them need the reference test
     chooseProbes(plan_);
     plainMatch_ = n && !referenceEveryLine_ && !needle_.contains('\r') && !needle_.contains('\n');
+    rawFinds_ = ascii && !referenceEveryLine_;
 }
 
 bool LineTest::containsAsciiFolded(const char *p, size_t n) const

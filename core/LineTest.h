@@ -36,6 +36,14 @@ public:
     bool rejectsAll() const { return keep_ == Keep::Nothing || (keep_ == Keep::NotContaining && needle_.isEmpty()); }
     // True when every non-empty line passes (keep lines containing "").
     bool acceptsAll() const { return keep_ == Keep::Containing && needle_.isEmpty(); }
+    // True when the lines that can pass are found alike in a UTF-8 text's
+    // bytes as read, before the bytes outside valid UTF-8 are decoded: an
+    // ASCII needle, keeping the lines that contain it. Those bytes decode
+    // to characters outside ASCII, so they neither make nor break a match
+    // of such a needle, nor a line's end, nor a character folding onto one
+    // of its letters (always a valid sequence). A line found so must still
+    // be decoded before the whole test or keeping.
+    bool findsInRawBytes() const { return keep_ == Keep::Containing && !needle_.isEmpty() && rawFinds_; }
 
     // The whole test for one non-empty line without carriage returns.
     bool accepts(const char *p, size_t n) const
@@ -87,6 +95,7 @@ private:
     bool referenceEveryLine_ = false; // the needle needs the reference test on every line
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
     bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
+    bool rawFinds_ = false;           // an ASCII needle bytes can find (findsInRawBytes)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
     // What nextCandidate looks for; points into needle_. Its probes adapt.
     mutable ScanPlan plan_;

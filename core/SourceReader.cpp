@@ -181,6 +181,8 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
                         Decompressor *source)
 {
     BlockFiller filler(fd, size, encoding_, blockSize_, source);
+    if (encoding_ == SourceEncoding::Utf8 || encoding_ == SourceEncoding::Utf8Bom)
+        filler.setRawUtf8(sink.takesRawUtf8());
     const bool ahead = readAhead_ && (source || (size != UnknownSize && size > qint64(blockSize_)));
     const size_t count = ahead ? ReadAheadBlocks : 1;
     while (blocks_.size() < count)

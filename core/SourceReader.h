@@ -24,6 +24,10 @@ public:
         (void)lineFeeds;
         chunk(p, n);
     }
+    // Asked before the chunks of a UTF-8 file: true when the sink takes
+    // its bytes as read, those outside valid UTF-8 not yet decoded (it
+    // decodes what it keeps). Not asked for a UTF-16 file.
+    virtual bool takesRawUtf8() { return false; }
 };
 
 // How a source file's bytes are decoded, decided by its first bytes. Both

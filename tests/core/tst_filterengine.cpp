@@ -112,6 +112,11 @@ void FilterEngineTest::cutting_data()
                                         << QStringLiteral("b") << false << QStringList{"B"};
     QTest::newRow("UTF-16BE with mark") << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << K::Containing << e << false
                                         << QStringList{"a", "b"};
+    // A line found in the bytes as read is decoded before its carriage
+    // returns go: the bytes either side of one never make a character.
+    QTest::newRow("a CR between a lead byte and its continuation")
+        << QByteArray("x\xC3\r\xA9\ny\n") << K::Containing << QStringLiteral("x") << true
+        << QStringList{QString::fromUtf8("x\xC3\x83\xC2\xA9")};
     QTest::newRow("Windows-1252") << QByteArray("caf\xE9\nt\xE9l\xE9\n") << K::Containing
                                   << QString::fromUtf8("\xC3\xA9l") << true
                                   << QStringList{QString::fromUtf8("t\xC3\xA9l\xC3\xA9")};

@@ -16,7 +16,10 @@ TEST_PACKAGES := xvfb xauth xdotool imagemagick python3 python3-gi gir1.2-gtk-3.
 # What `make package` adds: dpkg-buildflags and dpkg-shlibdeps, and `file`,
 # with which CPack tells the programs among the packaged files.
 PACKAGE_PACKAGES := dpkg-dev file
-BENCH_PACKAGES := ripgrep grep bc
+# The bench's peers, and the real tree it searches: the Linux kernel's
+# sources of Debian's linux-source-6.1 (unpacked once into
+# ~/.cache/norvale-bench; without it the bench makes a synthetic tree).
+BENCH_PACKAGES := ripgrep grep bc findutils xz-utils linux-source-6.1
 BENCH_SIZE_MB ?= 1024
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
@@ -112,11 +115,11 @@ bench: build
 	$(call install_missing,$(BENCH_PACKAGES))
 	bash bench/run_bench.sh $(BUILD) $(BENCH_SIZE_MB)
 
-# A subset for day-to-day work: a 256 MiB corpus, LF and CRLF, three workloads.
+# A subset for day-to-day work: a 256 MiB web log and the real tree (or the
+# synthetic one), three needles each, three runs per row; a few minutes.
 bench-quick: build
 	$(call install_missing,$(BENCH_PACKAGES))
-	BENCH_ONLY=corpus BENCH_RESULTS=0 BENCH_CORPORA="lf crlf" BENCH_COMPRESSED= \
-	  BENCH_WORKLOADS="keep:segfault:rare keep:WARN:medium drop:INFO:not-common" \
+	BENCH_PLAN=quick BENCH_LOGS=web BENCH_SECTIONS="logs tree" \
 	  bash bench/run_bench.sh $(BUILD) 256
 
 # The README's pictures, of the real window under a virtual display with openbox.

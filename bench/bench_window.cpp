@@ -5,6 +5,15 @@
 //   seconds results peak_rss_MiB
 //
 // usage: bench_window <file> <keep|drop> <needle> <cs|ci>
+//
+// With --folder, the sources are a folder tree, added as a user adds one:
+// a click on "Add All Text File(s) In Folder", the extension typed ("c"
+// for "*.c", "*" for all) and the folder chosen in its dialogs, answered
+// by the bench. Then the same click on "Start Filtering". Prints:
+//   seconds results peak_rss_MiB add_seconds files
+// where seconds is the click on "Start Filtering" to "Done." and
+// add_seconds the click on the folder button to its return.
+// usage: bench_window --folder <folder> <extension> <keep|drop> <needle> <cs|ci>
 #include "QuietPort.h"
 #include "core/ListStore.h"
 #include "core/LocalFileName.h"
@@ -37,31 +46,53 @@ public:
             std::fprintf(stderr, "bench_window: %s\n", qPrintable(text));
         return Answer::No;
     }
+    QString extension, folder;
+    QString inputBox(const QString &, const QString &, const QString &) override { return extension; }
+    QString browseForFolder(const QString &) override { return folder; }
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <file> <keep|drop> <needle> <cs|ci>\n", argv[0]);
+    const bool tree = argc > 1 && std::strcmp(argv[1], "--folder") == 0;
+    if (argc < (tree ? 7 : 5)) {
+        std::fprintf(stderr,
+                     "usage: %s <file> <keep|drop> <needle> <cs|ci>\n"
+                     "       %s --folder <folder> <extension> <keep|drop> <needle> <cs|ci>\n",
+                     argv[0], argv[0]);
         return 2;
     }
+    char **job = argv + (tree ? 3 : 1); // <keep|drop> is job[1]
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchPort port;
     Form1 form(port);
-    ListStore pick;
-    pick.append(LocalFileName::decode(argv[1]));
-    form.sourceList().appendAll(pick);
-    const bool keep = std::strcmp(argv[2], "keep") == 0;
+    const bool keep = std::strcmp(job[1], "keep") == 0;
     (keep ? form.keepContaining : form.keepNotContaining)->setChecked(true);
-    (keep ? form.containingText : form.notContainingText)->setText(QString::fromUtf8(argv[3]));
-    form.matchCaseBox->setChecked(std::strcmp(argv[4], "cs") == 0);
+    (keep ? form.containingText : form.notContainingText)->setText(QString::fromUtf8(job[2]));
+    form.matchCaseBox->setChecked(std::strcmp(job[3], "cs") == 0);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     QTest::qWait(50); // the first paints settle
+
+    double addSecs = 0;
+    if (tree) {
+        port.folder = LocalFileName::decode(argv[2]);
+        port.extension = QString::fromUtf8(argv[3]);
+        port.clock.start();
+        QTest::mouseClick(form.addFolderButton, Qt::LeftButton);
+        addSecs = double(port.clock.nsecsElapsed()) / 1e9;
+        if (form.sourceList().store().count() == 0) {
+            std::fprintf(stderr, "bench_window: the folder gave no file\n");
+            return 1;
+        }
+    } else {
+        ListStore pick;
+        pick.append(LocalFileName::decode(argv[1]));
+        form.sourceList().appendAll(pick);
+    }
 
     port.clock.start();
     QTest::mouseClick(form.startButton, Qt::LeftButton);
@@ -71,7 +102,9 @@ int main(int argc, char **argv)
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%.4f %lld %.1f\n", port.doneAt, (long long)form.resultList().count(),
-                double(ru.ru_maxrss) / 1024.0);
+    std::printf("%.4f %lld %.1f", port.doneAt, (long long)form.resultList().count(), double(ru.ru_maxrss) / 1024.0);
+    if (tree)
+        std::printf(" %.4f %lld", addSecs, (long long)form.sourceList().store().count());
+    std::printf("\n");
     return 0;
 }

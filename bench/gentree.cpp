@@ -9,11 +9,22 @@
 // the upper levels and the root), about 250 MiB.
 //
 // usage: gentree <root> [top=50] [fanout=10] [perFolder=20]
+//
+// With --spread, a tree shaped like a real source tree instead, for when
+// none is at hand: `files` files (53 000 by default, some 32 000 of them "*.c") of C-like lines in
+// folders 1 to 5 deep, about 30 files each; 60 % "*.c", 30 % "*.h", the
+// rest Makefile, Kconfig, "*.S" and "*.txt". Their sizes follow a real
+// tree's spread: log-normal with a median of about 9 KB and a 90th
+// percentile of about 45 KB, a long tail cut at 2 MB, and one file of
+// 2 MB. It prints the files, their total size and the percentiles.
+// usage: gentree --spread <root> [files=53000] [seed]
 // <root> must not exist yet; it is written as <root>.partial and renamed
 // when complete, so an interrupted run never leaves a tree that looks whole.
 #include <cerrno>
 #include "BenchText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +33,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 using BenchText::Components;
@@ -47,6 +59,44 @@ void appendLine(Rng &rng, uint64_t n, std::string &out)
     }
     out.resize(target);
     out += '\n';
+}
+
+const char *const CWords[] = {"struct", "static", "int", "unsigned", "long", "const", "return", "if", "else",
+                               "for", "while", "goto", "err", "out", "dev", "priv", "buf", "len", "size", "ret",
+                               "flags", "lock", "unlock", "spin", "mutex", "irq", "page", "node", "list", "entry",
+                               "count", "offset", "addr", "reg", "val", "data", "ctx", "cfg", "state", "mask"};
+const char *const CShapes[] = {"\t%s = %s_%s(%s, %s);", "\tif (%s->%s & %s_%s)", "\t\treturn -%s;",
+                                "static int %s_%s(struct %s *%s, %s %s)", "\t%s->%s = %s;", "/* %s the %s of %s %s */",
+                                "#define %s_%s\t0x%s", "\t\t%s(%s, %s_%s);", "}", "{", "", "#include <linux/%s.h>",
+                                " * %s %s %s %s %s", "\tfor (%s = 0; %s < %s; %s++)"};
+
+void appendCLine(Rng &rng, std::string &out)
+{
+    const char *shape = CShapes[rng.below(sizeof CShapes / sizeof *CShapes)];
+    const char *w[6];
+    for (auto &x : w)
+        x = CWords[rng.below(sizeof CWords / sizeof *CWords)];
+    size_t next = 0;
+    for (const char *p = shape; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            out += w[next++ % 6];
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    out += '\n';
+}
+
+// A size in bytes of a log-normal spread (median 9 KB, 90th percentile
+// 45 KB), cut at 2 MB.
+size_t spreadSize(Rng &rng)
+{
+    double u1 = (double(rng.next() >> 11) + 0.5) / 9007199254740992.0;
+    double u2 = (double(rng.next() >> 11) + 0.5) / 9007199254740992.0;
+    const double z = std::sqrt(-2 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    const double bytes = 9000.0 * std::exp(1.2558 * z);
+    return size_t(std::clamp(bytes, 64.0, 2000000.0));
 }
 
 bool makeFolder(const std::string &path)
@@ -93,10 +143,70 @@ std::string fileName(unsigned k, unsigned n)
         return "trace-" + std::to_string(k + 1) + ".txt";
     return "app-" + std::to_string(k - traces + 1) + ".log";
 }
+int writeSpreadTree(const std::string &root, unsigned files, uint64_t seed)
+{
+    struct stat st;
+    if (::lstat(root.c_str(), &st) == 0) {
+        std::fprintf(stderr, "gentree: %s exists already\n", root.c_str());
+        return 1;
+    }
+    const std::string partial = root + ".partial";
+    if (!makeFolder(partial))
+        return 1;
+    Rng rng(seed);
+    std::vector<std::string> folders{partial};
+    std::vector<size_t> sizes;
+    std::string text;
+    uint64_t bytes = 0;
+    unsigned made = 0, folderNo = 0;
+    while (made < files) {
+        // A new folder below one of the folders made so far, 1 to 5 deep.
+        std::string parent;
+        do
+            parent = folders[rng.below(unsigned(folders.size()))];
+        while (std::count(parent.begin() + long(partial.size()), parent.end(), '/') >= 5);
+        const std::string folder = parent + '/' + CWords[rng.below(sizeof CWords / sizeof *CWords)] + '-' +
+                                   std::to_string(++folderNo);
+        if (!makeFolder(folder))
+            return 1;
+        folders.push_back(folder);
+        const unsigned here = std::min(files - made, 10 + rng.below(41));
+        for (unsigned k = 0; k < here; ++k, ++made) {
+            const unsigned roll = rng.below(100);
+            const char *ext = roll < 60 ? ".c" : roll < 90 ? ".h" : roll < 94 ? ".S" : roll < 97 ? ".txt" : "";
+            std::string name = *ext ? std::string(CWords[rng.below(sizeof CWords / sizeof *CWords)]) + '_' +
+                                          std::to_string(k) + ext
+                                    : k % 2 ? "Kconfig" : "Makefile";
+            if (!*ext && ::access((folder + '/' + name).c_str(), F_OK) == 0)
+                name += '.' + std::to_string(k);
+            const size_t target = made == 0 ? 2000000 : spreadSize(rng);
+            text.clear();
+            while (text.size() < target)
+                appendCLine(rng, text);
+            if (!writeFile(folder + '/' + name, text))
+                return 1;
+            sizes.push_back(text.size());
+            bytes += text.size();
+        }
+    }
+    if (::rename(partial.c_str(), root.c_str()) != 0) {
+        std::fprintf(stderr, "gentree: %s: %s\n", root.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    const auto at = [&](double q) { return double(sizes[size_t(q * double(sizes.size() - 1))]) / 1000.0; };
+    std::printf("%u files in %zu folders, %.1f MiB; sizes: median %.1f KB, 90th percentile %.1f KB, "
+                "99th %.1f KB, largest %.1f KB\n",
+                made, folders.size(), double(bytes) / 1048576.0, at(0.5), at(0.9), at(0.99), at(1.0));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--spread") == 0)
+        return writeSpreadTree(argv[2], argc > 3 ? unsigned(std::strtoul(argv[3], nullptr, 10)) : 53000,
+                               argc > 4 ? std::strtoull(argv[4], nullptr, 0) : 0x5851F42D4C957F2Dull);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <root> [top=50] [fanout=10] [perFolder=20]\n", argv[0]);
         return 2;

@@ -1,44 +1,57 @@
 #!/usr/bin/env bash
-# Times the filtering engine against rg --no-mmap -F and grep -F on a
-# generated corpus, then the folder walk against find and the filtering of
-# many small files against rg on a generated tree.
+# Times Norvale against rg and grep on text that is not the project's own:
+# generated logs of three vocabularies and a real tree of C sources (the
+# Linux kernel of Debian's linux-source-6.1, unpacked once into a cache
+# folder outside the repository), with needles that pickneedles draws from
+# each corpus by a fixed rule and seed. "Ours" is the real window, drawn
+# offscreen, timed from the click on "Start Filtering" to "Done." (for a
+# tree, plus the click on "Add All Text File(s) In Folder" before it).
 # usage: run_bench.sh <build folder> <size in MiB>
 # Environment:
-#   BENCH_ONLY=corpus|tree  runs only the corpus rows (and the result-list
-#                           rows) or only the tree rows; unset runs all
-#   BENCH_REPS=n            interleaved runs per row (default 5)
-#   BENCH_CORPORA, BENCH_WORKLOADS, BENCH_CASES
-#                           a subset of the corpus rows (make bench-quick)
-#   BENCH_COMPRESSED="gz zst"
-#                           the compressed corpus rows (default both; ""
-#                           leaves them out)
-#   BENCH_RESULTS=0         leaves out the result-list rows (pruning, saving,
-#                           scrolling)
-#   BENCH_WINDOW=0          leaves out the runs through the window
-#   BENCH_TREE="t f n"      tree shape: t top folders, f x f below each,
-#                           n files in each deepest folder (default 50 10 20)
+#   BENCH_SECTIONS="logs tree"  what to run (default); more sections:
+#                           own (the project's corpus, LF, CRLF and UTF-16,
+#                           with named workloads), compressed (gzip and zstd
+#                           of it), smallfiles (100 000 small files),
+#                           results (pruning, saving, scrolling)
+#   BENCH_REPS=n            interleaved runs per row (default 3)
+#   BENCH_LOGS="app web mixed"  the generated logs (vocabularies)
+#   BENCH_PLAN=full|quick   the needles per corpus (default full)
+#   BENCH_ENGINE=0          leaves out the headless engine's column
+#   BENCH_TREE_SOURCE=auto|real|synthetic  the tree: the real one when its
+#                           package is installed (auto), else the synthetic
+#   BENCH_CACHE=folder      where the real tree is unpacked (default
+#                           ${XDG_CACHE_HOME:-$HOME/.cache}/norvale-bench)
+#   BENCH_SEED=n            the needles' seed (default 20261207)
+# Older sections' settings:
+#   BENCH_CORPORA, BENCH_WORKLOADS, BENCH_CASES  a subset of the "own" rows
+#   BENCH_COMPRESSED="gz zst"  the compressed rows' formats
+#   BENCH_WINDOW=0          leaves out the window from the "own" rows
+#   BENCH_TREE="t f n"      the small files' tree shape (default 50 10 20)
 set -euo pipefail
 # The window the tree rows drive wants a runtime folder of its own.
+# (needle_rows.sh removes it at the end).
+own_runtime=
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d)
+  own_runtime=$XDG_RUNTIME_DIR
   export XDG_RUNTIME_DIR
-  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 build=${1:-build}
 size=${2:-1024}
-only=${BENCH_ONLY:-}
-case "$only" in
-  "" | corpus | tree) ;;
-  *) echo "BENCH_ONLY must be corpus or tree" >&2; exit 2 ;;
-esac
+sections=" ${BENCH_SECTIONS:-logs tree} "
+wants() { [[ "$sections" == *" $1 "* ]]; }
 bin=$build/bin
 dir=$build/bench-corpus-$size
 mkdir -p "$dir"
-if [ "$only" != tree ] && { [ ! -f "$dir/corpus.lines" ] || [ "$(cat "$dir/size" 2>/dev/null)" != "$size" ]; }; then
+# Every tool in the same locale, whatever the caller's.
+export LC_ALL=C.UTF-8
+own_corpus() {
+if [ ! -f "$dir/corpus.lines" ] || [ "$(cat "$dir/size" 2>/dev/null)" != "$size" ]; then
   echo "Generating a ${size} MiB corpus in $dir ..."
   "$bin/gencorpus" "$dir" "$size"
   echo "$size" > "$dir/size"
 fi
+}
 out=$dir/out.txt
 
 now() { date +%s.%N; }
@@ -234,15 +247,18 @@ tree_rows() {
   rm -f "$out"
 }
 
-if [ "$only" != tree ]; then
-  corpus_rows
-  compressed_rows
-fi
-if [ "$only" != corpus ]; then
-  tree_rows
-fi
+source "$(dirname "$0")/needle_rows.sh"
 
-if [ "$only" != tree ] && [ "${BENCH_RESULTS:-1}" != 0 ] && [ -x "$bin/bench_results" ]; then
+bench_start=$(now)
+echo "Norvale bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $(rg --version | head -n 1), $(grep --version | head -n 1)"
+echo "sections:$sections reps ${BENCH_REPS:-3}, plan ${BENCH_PLAN:-full}, logs of $size MiB; load average $(load)"
+wants logs && log_rows
+wants tree && tree_needle_rows
+if wants own; then own_corpus; corpus_rows; fi
+if wants compressed; then own_corpus; compressed_rows; fi
+wants smallfiles && tree_rows
+if wants results && [ -x "$bin/bench_results" ]; then
+  own_corpus
   echo
   "$bin/bench_results" "$dir"
   if [ -x "$bin/bench_view" ]; then
@@ -251,3 +267,5 @@ if [ "$only" != tree ] && [ "${BENCH_RESULTS:-1}" != 0 ] && [ -x "$bin/bench_res
     BENCH_REPS=20 "$bin/bench_view"
   fi
 fi
+worst_row
+printf '\nthe whole bench took %.0f s; load average at the end %s\n' "$(echo "$(now) - $bench_start" | bc -l)" "$(load)"

@@ -123,7 +123,12 @@ int NameOrder::compareByTable(const QString &a, const QString &b) const
     const auto *p = reinterpret_cast<const char16_t *>(a.constData());
     const auto *q = reinterpret_cast<const char16_t *>(b.constData());
     const qsizetype n = a.size(), m = b.size();
-    qsizetype i = 0, j = 0;
+    // Names of one folder often begin alike; a common start without digits
+    // ranks equal.
+    qsizetype i = 0;
+    while (i < n && i < m && p[i] == q[i] && !isDigit(p[i]))
+        ++i;
+    qsizetype j = i;
     while (i < n && j < m) {
         if (isDigit(p[i]) && isDigit(q[j])) {
             while (i < n && p[i] == u'0')

@@ -241,6 +241,12 @@ private slots:
         QTest::newRow("question mark wants one") << "b.log" << "?b.log" << false;
         QTest::newRow("star takes the last dot") << "a.b.log" << "*.log" << true;
         QTest::newRow("literal question mark in a name") << "what?.txt" << "*.txt" << true;
+        QTest::newRow("name shorter than the extension") << "txt" << "*.txt" << false;
+        QTest::newRow("the extension alone") << ".txt" << "*.txt" << true;
+        QTest::newRow("signs a case apart in ASCII") << "a.@[" << "*.`{" << false;
+        QTest::newRow("Kelvin sign for k") << "a.\u212A" << "*.k" << true;
+        QTest::newRow("long s for S") << "a.\u017F" << "*.S" << true;
+        QTest::newRow("star inside") << "ab.TXT" << "a*.txt" << true;
     }
 
     void fileNamePatterns()

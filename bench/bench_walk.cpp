@@ -5,6 +5,11 @@
 //
 // usage: bench_walk [--list <file>] <folder> [extension]
 //          prints: seconds files
+//        bench_walk --walk-only [--list <file>] <folder> [extension]
+//          the same walk and the same entries without the window: the
+//          folder walk and the intake rules into a list store, no list
+//          model, no progress window; the difference to the first form is
+//          what the window adds
 //        bench_walk --filter [--list <file>] <folder> <needle>
 //          prints: seconds results add_seconds files
 // <folder> is the chosen folder, without a trailing "/"; the extension is
@@ -17,6 +22,8 @@
 #include "core/ListStore.h"
 #include "core/LocalFileName.h"
 #include "shell/Form1.h"
+#include "sources/FolderWalk.h"
+#include "sources/TreeIntake.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,10 +72,23 @@ bool writeList(const char *file, const ListStore &sources)
     return true;
 }
 
+// The walk and the source entries as the button forms them, below the window.
+void walkOnly(const QString &folder, const QString &extension, ListStore &entries)
+{
+    const QString pattern = TreeIntake::patternFor(extension);
+    FolderWalk walk(folder + QLatin1Char('/'));
+    walk.run([&](const FolderWalk::Folder &f) {
+        const QString path = f.path.chopped(1);
+        for (const QString &name : TreeIntake::matching(f.files, pattern))
+            if (!TreeIntake::isLeftOut(name))
+                entries.append(TreeIntake::repaired(TreeIntake::join(path, name)));
+    });
+}
+
 int usage(const char *self)
 {
     std::fprintf(stderr,
-                 "usage: %s [--list <file>] <folder> [extension]\n"
+                 "usage: %s [--walk-only] [--list <file>] <folder> [extension]\n"
                  "       %s --filter [--list <file>] <folder> <needle>\n",
                  self, self);
     return 2;
@@ -80,25 +100,34 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool filter = false;
+    bool filter = false, onlyWalk = false;
     const char *listFile = nullptr;
     int a = 1;
     for (; a < argc && argv[a][0] == '-' && argv[a][1] == '-'; ++a) {
         if (std::strcmp(argv[a], "--filter") == 0)
             filter = true;
+        else if (std::strcmp(argv[a], "--walk-only") == 0)
+            onlyWalk = true;
         else if (std::strcmp(argv[a], "--list") == 0 && a + 1 < argc)
             listFile = argv[++a];
         else
             return usage(argv[0]);
     }
-    if (a >= argc || (filter && a + 1 >= argc))
+    if (a >= argc || (filter && a + 1 >= argc) || (filter && onlyWalk))
         return usage(argv[0]);
 
     BenchPort port;
     port.folder = LocalFileName::decode(argv[a]);
     port.extension = !filter && a + 1 < argc ? QString::fromUtf8(argv[a + 1]) : QStringLiteral("*");
-    Form1 form(port);
     QElapsedTimer t;
+    if (onlyWalk) {
+        ListStore entries;
+        t.start();
+        walkOnly(port.folder, port.extension, entries);
+        std::printf("%.4f %lld\n", seconds(t), (long long)entries.count());
+        return listFile && !writeList(listFile, entries) ? 1 : 0;
+    }
+    Form1 form(port);
     t.start();
     form.addFolderTree();
     const double addSecs = seconds(t);

@@ -6,7 +6,31 @@ namespace {
 
 bool sameLetter(char16_t a, char16_t b)
 {
-    return a == b || QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
+    if (a == b)
+        return true;
+    if ((a | b) < 0x80) { // ASCII folds A to Z only; a non-ASCII letter may fold to ASCII (the Kelvin sign)
+        const char16_t la = a | 0x20;
+        return la == (b | 0x20) && la >= u'a' && la <= u'z';
+    }
+    return QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
+}
+
+// The common pattern "*" and a literal text, such as "*.txt": the names
+// that end in that text.
+bool endsWithLetters(QStringView name, QStringView literal)
+{
+    if (name.size() < literal.size())
+        return false;
+    const QStringView end = name.last(literal.size());
+    for (qsizetype i = 0; i < literal.size(); ++i)
+        if (!sameLetter(literal[i].unicode(), end[i].unicode()))
+            return false;
+    return true;
+}
+
+bool isLiteral(QStringView text)
+{
+    return !text.contains(u'*') && !text.contains(u'?');
 }
 
 // Wildcard match with one point of return: after a "*" that failed further
@@ -39,6 +63,8 @@ bool matches(QStringView name, QStringView pattern)
 
 bool MatchesFileNamePattern(QStringView name, QStringView pattern)
 {
+    if (pattern.startsWith(u'*') && isLiteral(pattern.sliced(1)))
+        return endsWithLetters(name, pattern.sliced(1));
     if (matches(name, pattern))
         return true;
     return pattern.endsWith(u".*") && matches(name, pattern.chopped(2));

@@ -26,6 +26,15 @@ private:
     int error_;
 };
 
+// A real folder, as the file system tells it apart from every other: two
+// paths that lead to one folder (through a link or a second mount) give
+// the same device and inode.
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false; // false when the folder's attributes could not be read
+};
+
 // What one folder holds, from a single pass over its entries. Names only,
 // each list in display order (DisplayOrder.h); names whose bytes are not
 // UTF-8 are kept as LocalFileName escapes.
@@ -36,10 +45,13 @@ struct FolderEntries {
     QStringList files;
     // Folders and links to folders, except hidden ones.
     QStringList folders;
-    // The real folder that was listed, for telling two paths to it apart.
-    dev_t device = 0;
-    ino_t inode = 0;
+    // For each of `folders`, the real folder its entry leads to.
+    QList<FolderId> folderIds;
 };
+
+// The real folder that `path` leads to, links followed; unknown when its
+// attributes cannot be read.
+FolderId IdentifyFolder(const QString &path);
 
 // Lists the folder at `path` (with or without a trailing "/"). `tick` runs
 // every few hundred entries, so a caller can keep its window painted.

@@ -10,6 +10,31 @@
 namespace {
 // Thrown from inside a listing when a stop was asked.
 struct StopWalk {};
+
+// The folders of a walk so far, by the real folder each leads to.
+class SeenFolders {
+public:
+    // True when `id` is a real folder not met before in this walk; a folder
+    // whose attributes could not be read is taken as new.
+    bool isNew(const FolderId &id)
+    {
+        if (!id.known)
+            return true;
+        const std::pair<quint64, quint64> key{quint64(id.device), quint64(id.inode)};
+        if (seen_.contains(key))
+            return false;
+        seen_.insert(key);
+        return true;
+    }
+
+private:
+    QSet<std::pair<quint64, quint64>> seen_;
+};
+
+struct QueuedFolder {
+    QString path; // ends in "/"
+    FolderId id;
+};
 } // namespace
 
 void FolderWalk::run(const std::function<void(const Folder &)> &folder,
@@ -18,8 +43,12 @@ void FolderWalk::run(const std::function<void(const Folder &)> &folder,
     failures_.clear();
     progress_ = Progress();
     stopAsked_ = stopped_ = false;
-    QSet<std::pair<quint64, quint64>> walked; // device and inode of each real folder
-    QStringList queue{root_};
+    // A folder is queued once, the first time the walk meets it, and only
+    // then listed: a link back up the tree or a second path to a folder
+    // (a link, a second mount) is left out before it is read.
+    SeenFolders seen;
+    QList<QueuedFolder> queue{{root_, IdentifyFolder(root_)}};
+    seen.isNew(queue.first().id);
     const std::function<void()> entryTick = [&] {
         if (tick)
             tick(progress_);
@@ -28,7 +57,7 @@ void FolderWalk::run(const std::function<void(const Folder &)> &folder,
     };
     try {
         for (qsizetype head = 0; head < queue.size(); ++head) {
-            const QString path = queue.at(head); // a copy: the queue may grow
+            const QString path = queue.at(head).path; // a copy: the queue may grow
             FolderEntries entries;
             try {
                 entries = ListFolder(path, entryTick);
@@ -37,11 +66,9 @@ void FolderWalk::run(const std::function<void(const Folder &)> &folder,
                 entryTick();
                 continue;
             }
-            if (walked.contains({quint64(entries.device), quint64(entries.inode)}))
-                continue; // reached again through a link
-            walked.insert({quint64(entries.device), quint64(entries.inode)});
-            for (const QString &name : std::as_const(entries.folders))
-                queue.append(path + name + QLatin1Char('/'));
+            for (qsizetype i = 0; i < entries.folders.size(); ++i)
+                if (seen.isNew(entries.folderIds.at(i)))
+                    queue.append({path + entries.folders.at(i) + QLatin1Char('/'), entries.folderIds.at(i)});
             ++progress_.foldersWalked;
             progress_.filesFound += entries.files.size();
             folder(Folder{path, std::move(entries.files)});

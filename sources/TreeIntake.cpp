@@ -22,7 +22,8 @@ QString join(const QString &folder, const QString &name) { return folder + QLati
 
 QString repaired(QString path)
 {
-    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    if (path.contains(u"//"))
+        path.replace(QStringLiteral("//"), QStringLiteral("/"));
     return path;
 }
 

@@ -50,6 +50,34 @@ void touch(TempFiles &t, const QStringList &names)
     for (const QString &n : names)
         t.write(n, "x\n");
 }
+// What `work` answers, run as an unprivileged user: as root, in a child
+// process that has become one, since root may read every folder.
+QByteArray asUnprivilegedUser(const std::function<QByteArray()> &work)
+{
+    if (::geteuid() != 0)
+        return work();
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const QByteArray out = work();
+        const bool written = ::write(pipeFds[1], out.constData(), size_t(out.size())) == out.size();
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(pipeFds[1]);
+    QByteArray told;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        told.append(buf, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status == 0 ? told : "the child failed";
+}
 } // namespace
 
 class FolderWalkTest : public QObject {
@@ -126,52 +154,55 @@ private slots:
         QCOMPARE(failures.first().reason, QStringLiteral("the path is too long"));
     }
 
-    // Root reads every folder, so as root the walk runs in a child process
-    // that has become an unprivileged user.
-    void aFolderWithoutAccess()
+    // Folders the walk may see but not read, or read but not enter; one
+    // reached again through a link is reported once. Root reads every
+    // folder, so as root the walk runs in a child process that has become
+    // an unprivileged user.
+    void foldersWithoutAccess_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QByteArray>("told");
+        QTest::newRow("no access") << 0 << false << QByteArray("open/o.txt\nlocked/ Permission denied");
+        QTest::newRow("no access, linked twice")
+            << 0 << true << QByteArray("open/o.txt\nlocked/ Permission denied");
+        QTest::newRow("searched, not read") << 0111 << true << QByteArray("open/o.txt\nlocked/ Permission denied");
+        // Its names can be read, so its file comes in; its subfolder
+        // cannot be reached.
+        QTest::newRow("read, not searched")
+            << 0444 << true << QByteArray("locked/l.txt|open/o.txt\nlocked/sub/ Permission denied");
+    }
+
+    void foldersWithoutAccess()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, linked);
+        QFETCH(QByteArray, told);
         TempFiles t;
-        touch(t, {"locked/l.txt", "open/o.txt"});
+        touch(t, {"locked/l.txt", "locked/sub/s.txt", "open/o.txt"});
         const QByteArray root = QFile::encodeName(t.path());
         QCOMPARE(::chmod(root.constData(), 0755), 0);
-        QCOMPARE(::chmod((root + "/locked").constData(), 0), 0);
-        auto walkAndTell = [&] {
-            QList<FolderWalk::Failure> failures;
-            const QStringList files = walkFiles(t.path(), &failures);
-            return (files.join(u'|') + u'\n' + (failures.size() == 1 ? failures.first().reason : QString())).toUtf8();
-        };
-        QByteArray told;
-        if (::geteuid() != 0) {
-            told = walkAndTell();
-        } else {
-            int pipeFds[2];
-            QCOMPARE(::pipe(pipeFds), 0);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::close(pipeFds[0]);
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    ::_exit(3);
-                const QByteArray out = walkAndTell();
-                const bool written = ::write(pipeFds[1], out.constData(), size_t(out.size())) == out.size();
-                ::_exit(written ? 0 : 4);
-            }
-            ::close(pipeFds[1]);
-            char buf[4096];
-            for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
-                told.append(buf, n);
-            ::close(pipeFds[0]);
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            QCOMPARE(status, 0);
-        }
-        ::chmod((root + "/locked").constData(), 0700);
-        QCOMPARE(told, QByteArray("open/o.txt\nPermission denied"));
+        if (linked)
+            QCOMPARE(::symlink((root + "/locked").constData(), (root + "/open/again").constData()), 0);
+        QCOMPARE(::chmod((root + "/locked").constData(), mode_t(mode)), 0);
+        const auto restore = qScopeGuard([&] { ::chmod((root + "/locked").constData(), 0700); });
+        QCOMPARE(asUnprivilegedUser([&] {
+                     QList<FolderWalk::Failure> failures;
+                     const QStringList files = walkFiles(t.path(), &failures);
+                     QStringList failed;
+                     for (const FolderWalk::Failure &f : failures)
+                         failed << f.folder.mid(t.path().size() + 1) + u' ' + f.reason;
+                     return (files.join(u'|') + u'\n' + failed.join(u'|')).toUtf8();
+                 }),
+                 told);
     }
 
     void namesThatAreNotUtf8()
     {
         TempFiles t;
-        const QByteArray bytes = QFile::encodeName(t.path()) + "/caf\xe9 \xff\xfe.txt";
+        const QByteArray folder = QFile::encodeName(t.path()) + "/d\xe9j\xe0"; // walked into too
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        const QByteArray bytes = folder + "/caf\xe9 \xff\xfe.txt";
         const int fd = ::open(bytes.constData(), O_CREAT | O_WRONLY, 0600);
         QVERIFY(fd >= 0);
         QCOMPARE(::write(fd, "latin\n", 6), 6);
@@ -188,7 +219,8 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
         QCOMPARE(ReadDroppedItems(&data).paths, QStringList{path});
-        ::unlink(bytes.constData()); // a name the temporary folder's clean-up cannot spell
+        ::unlink(bytes.constData()); // names the temporary folder's clean-up cannot spell
+        ::rmdir(folder.constData());
     }
 
     void fileNamePatterns_data()
@@ -209,6 +241,12 @@ private slots:
         QTest::newRow("question mark wants one") << "b.log" << "?b.log" << false;
         QTest::newRow("star takes the last dot") << "a.b.log" << "*.log" << true;
         QTest::newRow("literal question mark in a name") << "what?.txt" << "*.txt" << true;
+        QTest::newRow("name shorter than the extension") << "txt" << "*.txt" << false;
+        QTest::newRow("the extension alone") << ".txt" << "*.txt" << true;
+        QTest::newRow("signs a case apart in ASCII") << "a.@[" << "*.`{" << false;
+        QTest::newRow("Kelvin sign for k") << "a.\u212A" << "*.k" << true;
+        QTest::newRow("long s for S") << "a.\u017F" << "*.S" << true;
+        QTest::newRow("star inside") << "ab.TXT" << "a*.txt" << true;
     }
 
     void fileNamePatterns()

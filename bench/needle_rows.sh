@@ -124,6 +124,22 @@ needle_row() {
   printf '%s\t%s\n' "$(spread "${xr[@]}" | cut -d' ' -f1)" "$row" >> "$worst_file"
 }
 
+# The rows of a file of needles; a needle picked twice (a sweep's target
+# that the corpus cannot reach gives the nearest one again) runs once.
+# usage: run_needles <corpus label> <file|tree> <path> <total lines> <needles file>
+run_needles() {
+  local line key seen=" "
+  while IFS= read -r line; do
+    key=$(cut -f 3,7 <<< "$line")
+    if [[ "$seen" == *" $key "* ]]; then
+      echo "  (the needle '$(cut -f 7 <<< "$line")' again, for a hit rate of $(cut -f 4 <<< "$line"): not run twice)"
+      continue
+    fi
+    seen+="$key "
+    needle_row "$1" "$2" "$3" "$4" "$line"
+  done < "$5"
+}
+
 # The generated logs, one per vocabulary of gencorpus, of BENCH_SIZE_MB.
 log_rows() {
   local logs=$build/bench-logs-$size vocab file seed
@@ -154,9 +170,7 @@ log_rows() {
     cat "$file" > /dev/null # warm the page cache for every tool alike
     total=$(wc -l < "$file")
     echo "$row_header"
-    while IFS= read -r line; do
-      needle_row "$vocab" file "$file" "$total" "$line"
-    done < "$needles"
+    run_needles "$vocab" file "$file" "$total" "$needles"
   done
   rm -f "$needles"
 }
@@ -208,7 +222,7 @@ tree_needle_rows() {
   find "$root" -type f -name '*.c' > "$list"
   local files mib total
   files=$(wc -l < "$list")
-  mib=$(xargs -a "$list" -d '\n' -s 2000000 du -cb | tail -n 1 | awk '{ printf "%.0f", $1 / 1048576 }')
+  mib=$(find "$root" -type f -name '*.c' -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s / 1048576 }')
   total=$(xargs -a "$list" -d '\n' -s 2000000 cat | wc -l) # also warms the page cache
   echo
   echo "tree $root: $files '*.c' files, $mib MiB, $total lines; ${BENCH_REPS:-3} interleaved runs per row"
@@ -231,9 +245,8 @@ tree_needle_rows() {
   # shellcheck disable=SC2046
   "$bin/pickneedles" --seed "${BENCH_SEED:-20261207}" --list "$list" $(plan_requests) > "$needles"
   print_needles "$name ('*.c')" "$needles"
+  echo "(rg and grep -r do not follow links to files; the window's walk does)"
   echo "$row_header"
-  while IFS= read -r line; do
-    needle_row "$name" tree "$root" "$total" "$line"
-  done < "$needles"
+  run_needles "$name" tree "$root" "$total" "$needles"
   rm -f "$needles"
 }

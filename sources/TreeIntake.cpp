@@ -22,8 +22,14 @@ QString join(const QString &folder, const QString &name) { return folder + QLati
 
 QString repaired(QString path)
 {
-    if (path.contains(u"//"))
-        path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    // Most paths have no "//"; finding none takes one look at each "/".
+    const QChar *p = path.constData();
+    const qsizetype n = path.size();
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        if (p[i] == u'/' && p[i + 1] == u'/') {
+            path.replace(QStringLiteral("//"), QStringLiteral("/"));
+            break;
+        }
     return path;
 }
 

@@ -11,6 +11,7 @@
 #include "sources/FolderListing.h"
 #include "sources/FolderWalk.h"
 #include "sources/IsBadFileName.h"
+#include "sources/TreeIntake.h"
 #include "support/TempFiles.h"
 
 #include <QDir>
@@ -255,6 +256,29 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
         QCOMPARE(MatchesFileNamePattern(name, pattern), matches);
+    }
+
+    // The root folder "/" joined with a name gives "//name", made one "/";
+    // each "//" once, left to right, as a replace does.
+    void repairedPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("repaired");
+        QTest::newRow("plain") << "/a/b.txt" << "/a/b.txt";
+        QTest::newRow("from the root") << "//b.txt" << "/b.txt";
+        QTest::newRow("at the end") << "/a//" << "/a/";
+        QTest::newRow("three in a row") << "///b.txt" << "//b.txt";
+        QTest::newRow("two places") << "//a//b" << "/a/b";
+        QTest::newRow("one slash") << "/" << "/";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void repairedPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, repaired);
+        QCOMPARE(TreeIntake::repaired(path), repaired);
+        QCOMPARE(TreeIntake::join(QStringLiteral("/"), QStringLiteral("b.txt")), QStringLiteral("//b.txt"));
     }
 
     void displayOrder()

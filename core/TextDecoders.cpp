@@ -105,16 +105,40 @@ size_t agreeing(const unsigned char *p, size_t n, const Lead &lead)
 
 size_t validUtf8Length(const unsigned char *p, size_t n)
 {
-    size_t i = 0;
-    for (;;) {
-        i += asciiPrefix(p + i, n - i);
-        if (i >= n)
-            return n;
-        const Lead lead = leadOf(p[i]);
+    size_t i = asciiPrefix(p, n);
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+#if defined(__SSE2__)
+            // Text mixing scripts turns from ASCII to not every few bytes:
+            // one look at the next 16 finds the turn, and only a longer
+            // stretch of ASCII goes to the wide search.
+            if (n - i >= 16) {
+                const auto m = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))));
+                if (m) {
+                    i += size_t(__builtin_ctz(m));
+                } else {
+                    i += 16;
+                    i += asciiPrefix(p + i, n - i);
+                }
+                continue;
+            }
+#endif
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) { // two bytes, the most common case
+            if (n - i < 2 || (p[i + 1] & 0xC0) != 0x80)
+                return i;
+            i += 2;
+            continue;
+        }
+        const Lead lead = leadOf(b);
         if (!lead.length || agreeing(p + i, n - i, lead) < lead.length)
             return i;
         i += lead.length;
     }
+    return n;
 }
 
 size_t unfinishedUtf8Tail(const unsigned char *p, size_t n)

@@ -4,6 +4,7 @@
 #include "core/FaultPoints.h"
 #include "core/SourceError.h"
 #include "core/SourceReader.h"
+#include "core/TextDecoders.h"
 #include "core/Wtf8.h"
 #include "support/TempFiles.h"
 
@@ -21,6 +22,7 @@
 class SourceReaderTest : public QObject {
     Q_OBJECT
 private slots:
+    void validPrefixWhereverTheScriptsTurn();
     void decoding_data();
     void decoding();
     void decodingIsBlockSizeIndependent_data() { decoding_data(); }
@@ -343,4 +345,49 @@ void SourceReaderTest::madeUpFilesReadToTheirEnd()
 }
 
 QTEST_GUILESS_MAIN(SourceReaderTest)
+// The valid UTF-8 at the start of texts that turn from ASCII to other
+// scripts at every distance from the 16- and 128-byte stretches the
+// search looks at, with a fault placed anywhere, against the rule itself
+// (each sequence's length, the range of its second byte, continuations).
+void SourceReaderTest::validPrefixWhereverTheScriptsTurn()
+{
+    const auto byRule = [](const QByteArray &t) {
+        const auto *p = reinterpret_cast<const unsigned char *>(t.constData());
+        const qsizetype n = t.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const unsigned char b = p[i];
+            int len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+            if (!len || i + len > n)
+                return i;
+            const unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+            if (len > 1 && (p[i + 1] < lo || p[i + 1] > hi))
+                return i;
+            for (int k = 2; k < len; ++k)
+                if ((p[i + k] & 0xC0) != 0x80)
+                    return i;
+            i += len;
+        }
+        return n;
+    };
+    const QList<QByteArray> pieces = {"\xC3\xA9", "\xD0\xBF", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF"};
+    const QList<QByteArray> faults = {"\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xC0\xAF",
+                                      "\xF5\x80\x80\x80", "\xC3\x41"};
+    QRandomGenerator rng(7);
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray t;
+        const int parts = 1 + int(rng.bounded(12));
+        for (int k = 0; k < parts; ++k) {
+            t += QByteArray(int(rng.bounded(rng.bounded(2) ? 40 : 200)), 'a' + char(k));
+            t += pieces[qsizetype(rng.bounded(pieces.size()))];
+        }
+        if (rng.bounded(2))
+            t.insert(qsizetype(rng.bounded(t.size() + 1)), faults[qsizetype(rng.bounded(faults.size()))]);
+        const size_t got = TextDecoders::validUtf8Length(reinterpret_cast<const unsigned char *>(t.constData()),
+                                                         size_t(t.size()));
+        QVERIFY2(qsizetype(got) == byRule(t), qPrintable(QString::fromLatin1(t.toHex())));
+    }
+}
+
 #include "tst_sourcereader.moc"

@@ -13,9 +13,9 @@
 #include <system_error>
 
 // What one worker thread reads with, reused from file to file.
-class Worker {
+class FilesInFlight::Kit {
 public:
-    explicit Worker(const FilesInFlight::Settings &s)
+    explicit Kit(const FilesInFlight::Settings &s)
         : test(s.keep, s.text, s.matchCase), aside(FilesInFlight::HeldBytes), engine(test, aside), reader(s.blockSize)
     {
         reader.setReadAhead(false);
@@ -152,9 +152,9 @@ void FilesInFlight::stop() { stopAsked_.store(true, std::memory_order_relaxed); 
 
 void FilesInFlight::work()
 {
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<Kit> worker;
     try {
-        worker = std::make_unique<Worker>(settings_);
+        worker = std::make_unique<Kit>(settings_);
     } catch (const std::bad_alloc &) {
     }
     for (;;) {
@@ -187,7 +187,7 @@ void FilesInFlight::work()
     }
 }
 
-void FilesInFlight::readOne(Slot &slot, Worker &worker)
+void FilesInFlight::readOne(Slot &slot, Kit &worker)
 {
     KeptLines &kept = slot.kept;
     kept.clear();

@@ -68,7 +68,8 @@ private:
     };
     Slot &slotOf(qsizetype position) { return *slots_[size_t((position - 1) % Slots)]; }
     void work();
-    void readOne(Slot &slot, class Worker &worker);
+    class Kit; // what a worker reads with
+    void readOne(Slot &slot, Kit &kit);
     // Sleeps until source `position` is read, woken when a worker has read
     // source `upTo` or has nothing more to read; `waiting` is called every
     // few hundredths of a second meanwhile.

@@ -143,15 +143,23 @@ std::string fileName(unsigned k, unsigned n)
         return "trace-" + std::to_string(k + 1) + ".txt";
     return "app-" + std::to_string(k - traces + 1) + ".log";
 }
-int writeSpreadTree(const std::string &root, unsigned files, uint64_t seed)
+// The folder a tree is written into before it takes root's name, made
+// anew; empty (with a message) when root is there already or it cannot be made.
+std::string partialFolderFor(const std::string &root)
 {
     struct stat st;
     if (::lstat(root.c_str(), &st) == 0) {
         std::fprintf(stderr, "gentree: %s exists already\n", root.c_str());
-        return 1;
+        return {};
     }
     const std::string partial = root + ".partial";
-    if (!makeFolder(partial))
+    return makeFolder(partial) ? partial : std::string();
+}
+
+int writeSpreadTree(const std::string &root, unsigned files, uint64_t seed)
+{
+    const std::string partial = partialFolderFor(root);
+    if (partial.empty())
         return 1;
     Rng rng(seed);
     std::vector<std::string> folders{partial};
@@ -219,13 +227,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "gentree: every count must be at least 1\n");
         return 2;
     }
-    struct stat st;
-    if (::lstat(root.c_str(), &st) == 0) {
-        std::fprintf(stderr, "gentree: %s exists already\n", root.c_str());
-        return 1;
-    }
-    const std::string partial = root + ".partial";
-    if (!makeFolder(partial))
+    const std::string partial = partialFolderFor(root);
+    if (partial.empty())
         return 1;
 
     Rng rng(0x2545F4914F6CDD1Dull);

@@ -16,7 +16,7 @@
 class FilesInFlight::Kit {
 public:
     explicit Kit(const FilesInFlight::Settings &s)
-        : test(s.keep, s.text, s.matchCase), aside(FilesInFlight::HeldBytes), engine(test, aside), reader(s.blockSize)
+        : test(s.filter.keep, s.filter.text, s.filter.matchCase), aside(FilesInFlight::HeldBytes), engine(test, aside), reader(s.blockSize)
     {
         reader.setReadAhead(false);
         reader.setLargestFile(FilesInFlight::LargestFile);

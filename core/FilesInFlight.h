@@ -1,6 +1,6 @@
 #pragma once
+#include "core/FilteringRun.h"
 #include "core/KeptLines.h"
-#include "core/LineTest.h"
 
 #include <QString>
 #include <atomic>
@@ -20,9 +20,7 @@
 class FilesInFlight {
 public:
     struct Settings {
-        LineTest::Keep keep = LineTest::Keep::Containing;
-        QString text;
-        bool matchCase = false;
+        FilteringRun::Options filter; // the test each worker builds (its workers are not asked)
         size_t blockSize = 0;
         int workers = 1;
     };

@@ -41,8 +41,7 @@ FilteringRun::Outcome FilteringRun::run(qsizetype count, LineSink &sink)
         if (workers < 0)
             workers = int(qMax(1u, std::thread::hardware_concurrency()));
         if (workers > 0) {
-            ahead = std::make_unique<FilesInFlight>(FilesInFlight::Settings{
-                options_.keep, options_.text, options_.matchCase, reader_.blockSize(), workers});
+            ahead = std::make_unique<FilesInFlight>(FilesInFlight::Settings{options_, reader_.blockSize(), workers});
             if (ahead->workers() == 0)
                 ahead.reset();
         }

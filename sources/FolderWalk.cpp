@@ -2,6 +2,7 @@
 
 #include "core/CountText.h"
 #include "sources/ShortList.h"
+#include "sources/TreeIntake.h"
 
 #include <QSet>
 
@@ -85,7 +86,7 @@ QString FolderWalk::failureSummary() const
         return {};
     QStringList named;
     for (const Failure &f : failures_)
-        named << f.folder + QStringLiteral(" (") + f.reason + QLatin1Char(')');
+        named << TreeIntake::repaired(f.folder) + QStringLiteral(" (") + f.reason + QLatin1Char(')');
     return ShortList(failures_.size() == 1
                          ? QStringLiteral("1 folder could not be read, so its files were not added:")
                          : QStringLiteral("%1 folders could not be read, so their files were not added:")

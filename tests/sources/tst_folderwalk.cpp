@@ -128,6 +128,17 @@ private slots:
                                             + t.path() + QStringLiteral("/b/ (No such file or directory)"));
     }
 
+    // A walk of "/" begins at "//", as a dropped root is joined to its
+    // separator; the report names folders as the source list does, with one.
+    void theReportNamesFoldersWithOneSeparator()
+    {
+        TempFiles t;
+        FolderWalk walk(t.path() + QStringLiteral("//gone/"));
+        walk.run([](const FolderWalk::Folder &) {});
+        QCOMPARE(walk.failureSummary(), QStringLiteral("1 folder could not be read, so its files were not added:\r")
+                                            + t.path() + QStringLiteral("/gone/ (No such file or directory)"));
+    }
+
     // A tree deeper than the system can name: the walk lists what it can
     // and names the reason for the rest.
     void aTreeTooDeepToName()

@@ -2,24 +2,29 @@
 #include "shell/Form1.h"
 
 #include "shell/DialogPort.h"
+#include "sources/CommandLineEntries.h"
 #include "sources/DroppedItems.h"
 #include "sources/IsBadFileName.h"
 
 #include <QDir>
 
-// A file that fails the name test is named in a message of its own when it
-// comes, as "Add Text File(s)" does; the folders of walked trees that could
-// not be read are named together at the end, as after a drop.
+// Each name in turn, as a drop takes it; the names that could not be added
+// and the folders of walked trees that could not be read are named together
+// in one message at the end.
 void Form1::addCommandLineEntries(const QStringList &paths)
 {
-    QStringList unread;
+    QStringList notAdded, unread;
+    const QString workingFolder = QDir::currentPath();
     for (const QString &given : paths) {
-        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(given));
-        if (!IsFolderToWalk(path) && IsBadFileName(path))
-            showMessage(port_, badNameMessage(path));
+        const QString path = CommandLineEntries::absolutePath(given, workingFolder);
+        const QString why = IsFolderToWalk(path) ? QString() : BadFileNameReason(path);
+        if (!why.isEmpty())
+            notAdded << path + QStringLiteral(" (") + why + u')';
         else if (!addDroppedItem(path, unread))
             break; // the user stopped a walk: the rest is not taken either
     }
+    if (!notAdded.isEmpty())
+        unread.prepend(CommandLineEntries::notAddedSummary(notAdded));
     if (!unread.isEmpty())
         showMessage(port_, unread.join(QStringLiteral("\r\r")));
 }

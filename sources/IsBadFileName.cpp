@@ -2,16 +2,31 @@
 
 #include "core/LocalFileName.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
-bool IsBadFileName(const QString &path)
+bool IsBadFileName(const QString &path) { return !BadFileNameReason(path).isEmpty(); }
+
+QString BadFileNameReason(const QString &path)
 {
+    const QString badCharacters = QStringLiteral("bad characters in the filename");
     if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return true;
+        return badCharacters;
     const QByteArray encoded = LocalFileName::encode(path);
     // A name that does not come back the same would query another file.
     if (LocalFileName::decode(encoded) != path)
-        return true;
+        return badCharacters;
     struct stat st;
-    return ::lstat(encoded.constData(), &st) != 0;
+    if (::lstat(encoded.constData(), &st) == 0)
+        return {};
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("not found");
+    case EACCES:
+        return QStringLiteral("a folder on the way cannot be read");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
 }

@@ -8,3 +8,8 @@
 // and so does a symbolic link, even one whose target is gone: its own
 // attributes can be read. Shows nothing and changes nothing.
 bool IsBadFileName(const QString &path);
+
+// Why IsBadFileName(path) is true, or "" when it is not: "not found", "a
+// folder on the way cannot be read", "bad characters in the filename", or
+// the system's own reason.
+QString BadFileNameReason(const QString &path);

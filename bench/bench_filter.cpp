@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     StoreLines sink(results);
     const auto pathOf = [&](qsizetype i) { return paths.at(i - 1); };
     const char *workers = std::getenv("BENCH_WORKERS");
-    FilteringRun run({keep ? LineTest::Keep::Containing : LineTest::Keep::NotContaining, needle, matchCase,
+    FilteringRun run({keep ? Matcher::Keep::Containing : Matcher::Keep::NotContaining, needle, matchCase,
                       workers ? std::atoi(workers) : -1},
                      {.pathOf = pathOf, .pathAhead = pathOf});
     run.reader().setBlockSize(block);

@@ -9,7 +9,7 @@
 // usage: bench_scan <file> <cs|ci> <needle>...
 #include "core/FilterEngine.h"
 #include "core/LineSink.h"
-#include "core/LineTest.h"
+#include "core/LiteralMatcher.h"
 #include "core/SourceReader.h"
 
 #include <QElapsedTimer>
@@ -43,14 +43,14 @@ int main(int argc, char **argv)
     SourceReader reader;
     const double mib = double(QFileInfo(path).size()) / 1048576.0; // rates are per MiB of the file
     for (int i = 3; i < argc; ++i) {
-        const LineTest test(LineTest::Keep::Containing, QString::fromUtf8(argv[i]), matchCase);
+        const LiteralMatcher test(Matcher::Keep::Containing, QString::fromUtf8(argv[i]), matchCase);
         CountLines sink;
         FilterEngine engine(test, sink);
         QElapsedTimer t;
         t.start();
         engine.filterFile(path, reader);
         const double secs = double(t.nsecsElapsed()) / 1e9;
-        const LineTest::ScanStats s = test.scanStats();
+        const Matcher::ScanStats s = test.scanStats();
         std::printf("%-34s %2zu %.4f %llu %.1f %.1f %llu\n", argv[i], std::strlen(argv[i]), secs,
                     (unsigned long long)sink.count, mib ? double(s.candidates) / mib : 0.0,
                     mib ? double(s.misses) / mib : 0.0, (unsigned long long)s.replans);

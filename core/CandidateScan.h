@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-// What the candidate scan of LineTest looks for: positions where the needle
+// What the candidate scan of LiteralMatcher looks for: positions where the needle
 // may start (two or three probe bytes at fixed offsets agree, then the
 // whole needle is compared), carriage returns not followed by a line feed,
 // and, when such lines need a close look, characters folding onto one of

@@ -16,12 +16,12 @@
 class FilesInFlight::Kit {
 public:
     explicit Kit(const FilesInFlight::Settings &s)
-        : test(s.filter.keep, s.filter.text, s.filter.matchCase), aside(FilesInFlight::HeldBytes), engine(test, aside), reader(s.blockSize)
+        : matcher(Matcher::make(s.filter)), aside(FilesInFlight::HeldBytes), engine(*matcher, aside), reader(s.blockSize)
     {
         reader.setReadAhead(false);
         reader.setLargestFile(FilesInFlight::LargestFile);
     }
-    LineTest test;
+    std::unique_ptr<Matcher> matcher;
     KeepAside aside;
     FilterEngine engine;
     SourceReader reader;

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/FilteringRun.h"
 #include "core/KeptLines.h"
+#include "core/Matcher.h"
 
 #include <QString>
 #include <atomic>
@@ -20,7 +20,7 @@
 class FilesInFlight {
 public:
     struct Settings {
-        FilteringRun::Options filter; // the test each worker builds (its workers are not asked)
+        MatchOptions filter; // the matcher each worker makes
         size_t blockSize = 0;
         int workers = 1;
     };

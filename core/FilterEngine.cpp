@@ -45,8 +45,8 @@ void FilterEngine::refused()
     refusal_();
 }
 
-FilterEngine::FilterEngine(const LineTest &test, LineSink &sink)
-    : test_(test), sink_(sink), raw_(test.findsInRawBytes())
+FilterEngine::FilterEngine(const Matcher &matcher, LineSink &sink)
+    : matcher_(matcher), sink_(sink), raw_(matcher.findsInRawBytes())
 {
 }
 
@@ -145,7 +145,7 @@ void FilterEngine::countedChunk(const char *p, size_t n, uint64_t lineFeeds) { c
 void FilterEngine::chunkOf(const char *p, size_t n, const uint64_t *lineFeeds)
 {
     stopIfAsked(); // asked between two blocks, from the reader's progress
-    if (test_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
+    if (matcher_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
         return;
     const quint64 base = chunkBase_;
     countedTo_ = p;
@@ -184,10 +184,10 @@ void FilterEngine::chunkLines(const char *p, size_t n)
 
 void FilterEngine::lines(const char *b, const char *e)
 {
-    const bool passUnseen = test_.keep() == LineTest::Keep::NotContaining || test_.acceptsAll();
+    const bool passUnseen = matcher_.keep() == Matcher::Keep::NotContaining || matcher_.acceptsAll();
     const char *p = b;
     while (p < e) {
-        const char *c = test_.nextCandidate(p, e);
+        const char *c = matcher_.nextCandidate(p, e);
         const char *start = p;
         if (c < e) {
             const void *prevLf = memrchr(p, '\n', size_t(c - p));
@@ -200,9 +200,9 @@ void FilterEngine::lines(const char *b, const char *e)
         if (c >= e)
             break;
         const char *lf = static_cast<const char *>(std::memchr(c, '\n', size_t(e - c)));
-        if (!test_.matchesAt(c, lf))
+        if (!matcher_.matchesAt(c, lf))
             line(start, size_t(lf - start), start);
-        else if (test_.keep() == LineTest::Keep::Containing)
+        else if (matcher_.keep() == Matcher::Keep::Containing)
             keepLine(start, size_t(lf - start), start); // the needle is there: no need to look again
         p = lf + 1;
     }
@@ -248,7 +248,7 @@ void FilterEngine::line(const char *p, size_t n, const char *at)
     if (rawFile_) // decoded before its carriage returns go, as the whole text would be
         decode(p, n);
     deleteCarriageReturns(p, n);
-    if (n && test_.accepts(p, n))
+    if (n && matcher_.accepts(p, n))
         keep(p, n, at);
 }
 

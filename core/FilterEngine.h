@@ -2,20 +2,20 @@
 #include "core/GrowBuffer.h"
 #include "core/KeptLines.h"
 #include "core/LineSink.h"
-#include "core/LineTest.h"
+#include "core/Matcher.h"
 #include "core/SourceReader.h"
 
 #include <functional>
 
 // The filtering run's engine for one source file at a time: it takes the
 // decoded text from a SourceReader, deletes carriage returns, cuts lines at
-// line feeds, drops empty lines, puts each line to the LineTest, and hands
+// line feeds, drops empty lines, puts each line to the matcher, and hands
 // the lines that pass straight to the sink, each with its line number (the
 // line feeds before it, plus one). The lines are exactly those of
 // ReadWholeFile followed by that cutting, for any block size.
 class FilterEngine : private ChunkSink {
 public:
-    FilterEngine(const LineTest &test, LineSink &sink);
+    FilterEngine(const Matcher &matcher, LineSink &sink);
 
     enum class Result {
         Missing, // no such file: nothing kept
@@ -83,12 +83,12 @@ private:
     // A line that passed could not be kept: to the handler, or thrown.
     void refused();
 
-    const LineTest &test_;
+    const Matcher &matcher_;
     LineSink &sink_;
     GrowBuffer carry_;   // an unfinished line from the previous chunk
     GrowBuffer scratch_; // a line with its carriage returns deleted
     GrowBuffer decoded_; // a line read raw, decoded
-    const bool raw_;       // lines can be found in the bytes as read (LineTest::findsInRawBytes)
+    const bool raw_;       // lines can be found in the bytes as read (Matcher::findsInRawBytes)
     bool rawFile_ = false; // this file's are so
     std::function<void()> refusal_;
     bool stopAsked_ = false;

@@ -24,8 +24,8 @@ void FilteringRun::stop()
 
 FilteringRun::Outcome FilteringRun::run(qsizetype count, LineSink &sink)
 {
-    const LineTest test(options_.keep, options_.text, options_.matchCase);
-    FilterEngine engine(test, sink);
+    const std::unique_ptr<Matcher> matcher = Matcher::make(options_);
+    FilterEngine engine(*matcher, sink);
     bool refusalTold = false;
     if (hooks_.appendFailed)
         engine.onRefusal([&] {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/LineSink.h"
-#include "core/LineTest.h"
+#include "core/Matcher.h"
 #include "core/SourceReader.h"
 
 #include <QString>
@@ -17,10 +17,8 @@ class FilesInFlight;
 // run (and answer for it, as a window's error report does); none is needed.
 class FilteringRun {
 public:
-    struct Options {
-        LineTest::Keep keep = LineTest::Keep::Containing;
-        QString text;
-        bool matchCase = false;
+    // What to match, and how many threads read ahead.
+    struct Options : MatchOptions {
         // Threads that read files ahead of their turn (see FilesInFlight):
         // below 0, one for each core; 0 reads every file on the run's
         // thread. Files are read ahead only with the pathAhead hook.

@@ -66,7 +66,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     // run; the run goes on with the next line.
     hooks.appendFailed = [&](std::exception_ptr e) {
         results.sync();
-        trap.fail(options.keep == LineTest::Keep::Containing ? 128 : 134, e);
+        trap.fail(options.keep == Matcher::Keep::Containing ? 128 : 134, e);
     };
     StoreLines sink(results.store());
     FilteringRun run(options, hooks);
@@ -88,11 +88,11 @@ void Form1::startFiltering()
         trap.step(106, [&] { resultList().clear(); });
         // The window takes no input during the run, so the options read as
         // it starts hold for every line.
-        options.keep = keepContaining->isChecked()      ? LineTest::Keep::Containing
-                       : keepNotContaining->isChecked() ? LineTest::Keep::NotContaining
-                                                        : LineTest::Keep::Nothing;
-        options.text = options.keep == LineTest::Keep::Containing      ? containingText->text()
-                       : options.keep == LineTest::Keep::NotContaining ? notContainingText->text()
+        options.keep = keepContaining->isChecked()      ? Matcher::Keep::Containing
+                       : keepNotContaining->isChecked() ? Matcher::Keep::NotContaining
+                                                        : Matcher::Keep::Nothing;
+        options.text = options.keep == Matcher::Keep::Containing      ? containingText->text()
+                       : options.keep == Matcher::Keep::NotContaining ? notContainingText->text()
                                                                        : QString();
         const FilteringRun::Outcome outcome = filterFiles(trap, *this, sourceList(), resultList(), options);
         trap.step(140, [&] {

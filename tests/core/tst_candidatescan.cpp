@@ -7,6 +7,7 @@
 // others that begin alike, needles beyond ASCII, all cut at many block sizes.
 #include "core/FilterEngine.h"
 #include "core/ListStore.h"
+#include "core/LiteralMatcher.h"
 #include "core/StoreLines.h"
 #include "support/EngineReference.h"
 #include "support/TempFiles.h"
@@ -35,14 +36,14 @@ QByteArray withHits(const QByteArray &filler, qsizetype bytes, const QByteArray 
 
 struct Ran {
     QStringList lines; // "N:text", each file's after "from <name>"
-    LineTest::ScanStats stats;
+    Matcher::ScanStats stats;
 };
 
 // The files one after the other through one engine and one test, as a
 // thread of the filtering run takes them.
-Ran runEngine(const QStringList &paths, LineTest::Keep keep, const QString &needle, bool matchCase, size_t block)
+Ran runEngine(const QStringList &paths, Matcher::Keep keep, const QString &needle, bool matchCase, size_t block)
 {
-    const LineTest test(keep, needle, matchCase);
+    const LiteralMatcher test(keep, needle, matchCase);
     ListStore store;
     StoreLines sink(store);
     FilterEngine engine(test, sink);
@@ -140,7 +141,7 @@ void CandidateScanTest::keepsTheReferenceLines()
     QStringList paths;
     for (const QByteArray &bytes : files)
         paths << dir.write(QStringLiteral("f%1.txt").arg(paths.size()), bytes);
-    for (auto keep : {LineTest::Keep::Containing, LineTest::Keep::NotContaining}) {
+    for (auto keep : {Matcher::Keep::Containing, Matcher::Keep::NotContaining}) {
         QStringList want;
         for (const QString &path : paths)
         {

@@ -4,6 +4,7 @@
 #include "core/FaultPoints.h"
 #include "core/FilterEngine.h"
 #include "core/ListStore.h"
+#include "core/LiteralMatcher.h"
 #include "core/SourceError.h"
 #include "core/SourceReader.h"
 #include "core/StoreLines.h"
@@ -39,7 +40,7 @@ QStringList engineLines(const QString &path, SourceReader &reader)
 {
     ListStore store;
     StoreLines sink(store);
-    const LineTest test(LineTest::Keep::Containing, QStringLiteral("error"), false);
+    const LiteralMatcher test(Matcher::Keep::Containing, QStringLiteral("error"), false);
     FilterEngine(test, sink).filterFile(path, reader);
     QStringList out;
     for (qsizetype i = 1; i <= store.count(); ++i)
@@ -187,7 +188,7 @@ void CompressedSourcesTest::bombIsStoppedByTheMemoryGuard()
     GrowBuffer::setAvailableMemory([] { return size_t(256) << 20; }); // the guard's margin: no room
     ListStore store;
     StoreLines sink(store);
-    const LineTest test(LineTest::Keep::Containing, QString(), false);
+    const LiteralMatcher test(Matcher::Keep::Containing, QString(), false);
     SourceReader reader;
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, FilterEngine(test, sink).filterFile(path, reader));
     QCOMPARE(store.count(), 0);

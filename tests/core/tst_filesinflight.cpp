@@ -92,7 +92,7 @@ QStringList sources(TempFiles &dir, int large)
 
 } // namespace
 
-Q_DECLARE_METATYPE(LineTest::Keep)
+Q_DECLARE_METATYPE(Matcher::Keep)
 
 class FilesInFlightTest : public QObject {
     Q_OBJECT
@@ -104,7 +104,7 @@ private slots:
 
 void FilesInFlightTest::sameAsOneThread_data()
 {
-    QTest::addColumn<LineTest::Keep>("keep");
+    QTest::addColumn<Matcher::Keep>("keep");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<int>("block");
@@ -113,7 +113,7 @@ void FilesInFlightTest::sameAsOneThread_data()
     QTest::addColumn<int>("refusals");     // lines the sink refuses
     QTest::addColumn<bool>("toldRefusal"); // with the hook that tells a refusal
     QTest::addColumn<int>("large");        // 1: a file too large to read ahead; 2: and one keeping too much
-    const auto C = LineTest::Keep::Containing, N = LineTest::Keep::NotContaining;
+    const auto C = Matcher::Keep::Containing, N = Matcher::Keep::NotContaining;
     const int big = int(SourceReader::DefaultBlockSize);
     QTest::newRow("containing, match case") << C << "needle" << true << big << 0 << 0 << 0 << true << 1;
     QTest::newRow("containing, any case, tiny blocks") << C << "NEEDLE" << false << 7 << 0 << 0 << 0 << true << 0;
@@ -128,7 +128,7 @@ void FilesInFlightTest::sameAsOneThread_data()
 
 void FilesInFlightTest::sameAsOneThread()
 {
-    QFETCH(LineTest::Keep, keep);
+    QFETCH(Matcher::Keep, keep);
     QFETCH(QString, needle);
     QFETCH(bool, matchCase);
     QFETCH(int, block);

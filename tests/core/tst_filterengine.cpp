@@ -4,6 +4,7 @@
 #include "core/FilterEngine.h"
 #include "core/FilteringRun.h"
 #include "core/ListStore.h"
+#include "core/LiteralMatcher.h"
 #include "core/SourceError.h"
 #include "core/StoreLines.h"
 #include "support/EngineReference.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // The lines the run keeps; numbered, as "N:text" with N the line's origin.
-QStringList engineLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
+QStringList engineLines(const QString &path, Matcher::Keep keep, const QString &needle, bool matchCase,
                         size_t block, bool numbered = false)
 {
     ListStore store;
@@ -40,7 +41,7 @@ const size_t BlockSizes[] = {1, 2, 3, 5, 16, 17, 33, 4096, SourceReader::Default
 
 } // namespace
 
-Q_DECLARE_METATYPE(LineTest::Keep)
+Q_DECLARE_METATYPE(Matcher::Keep)
 
 class FilterEngineTest : public QObject {
     Q_OBJECT
@@ -64,7 +65,7 @@ private slots:
 
 void FilterEngineTest::cutting_data()
 {
-    using K = LineTest::Keep;
+    using K = Matcher::Keep;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<K>("keep");
     QTest::addColumn<QString>("needle");
@@ -136,7 +137,7 @@ void FilterEngineTest::cutting_data()
 void FilterEngineTest::cutting()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(LineTest::Keep, keep);
+    QFETCH(Matcher::Keep, keep);
     QFETCH(QString, needle);
     QFETCH(bool, matchCase);
     QFETCH(QStringList, lines);
@@ -192,7 +193,7 @@ void FilterEngineTest::randomAgainstReference()
     for (const QString &path : paths)
     for (const QString &needle : needles)
         for (bool matchCase : {false, true})
-            for (auto keep : {LineTest::Keep::Containing, LineTest::Keep::NotContaining}) {
+            for (auto keep : {Matcher::Keep::Containing, Matcher::Keep::NotContaining}) {
                 // Each line with its number: where a result came from.
                 const QStringList want = referenceLines(path, keep, needle, matchCase, true);
                 for (size_t block : {size_t(1), size_t(7), size_t(64), SourceReader::DefaultBlockSize}) {
@@ -208,7 +209,7 @@ void FilterEngineTest::randomAgainstReference()
 void FilterEngineTest::unreadableFileAddsNothing()
 {
     TempFiles dir;
-    const LineTest test(LineTest::Keep::Containing, QString(), false);
+    const LiteralMatcher test(Matcher::Keep::Containing, QString(), false);
     ListStore store;
     store.append(QStringLiteral("earlier"));
     StoreLines sink(store);
@@ -237,7 +238,7 @@ void FilterEngineTest::fileChangingWhileRead()
     QFETCH(QStringList, lines);
     TempFiles dir;
     const QString path = dir.write(QStringLiteral("log.txt"), "one\ntwo\nthree\n");
-    const LineTest test(LineTest::Keep::Containing, QString(), false);
+    const LiteralMatcher test(Matcher::Keep::Containing, QString(), false);
     ListStore store;
     store.append(QStringLiteral("earlier"));
     StoreLines sink(store);
@@ -281,8 +282,8 @@ void FilterEngineTest::strayByteLateInFileKeepsEarlierCharacters()
     bytes += "caf\xE9\n"; // Windows-1252
     const QString path = dir.write(QStringLiteral("late.txt"), bytes);
     const QString cafe = QString::fromUtf8("caf\xC3\xA9");
-    QCOMPARE(engineLines(path, LineTest::Keep::Containing, cafe, true, 4096), (QStringList{cafe, cafe}));
-    QCOMPARE(engineLines(path, LineTest::Keep::Containing, QString(), true, 4096).size(), 5002);
+    QCOMPARE(engineLines(path, Matcher::Keep::Containing, cafe, true, 4096), (QStringList{cafe, cafe}));
+    QCOMPARE(engineLines(path, Matcher::Keep::Containing, QString(), true, 4096).size(), 5002);
 }
 
 // A line far longer than a block is found and taken whole.
@@ -309,7 +310,7 @@ void FilterEngineTest::longLineAcrossManyBlocks()
     QFETCH(QStringList, lines);
     TempFiles dir;
     const QString path = dir.write(QStringLiteral("long.txt"), bytes);
-    QCOMPARE(engineLines(path, LineTest::Keep::Containing, needle, false, 1000), lines);
+    QCOMPARE(engineLines(path, Matcher::Keep::Containing, needle, false, 1000), lines);
 }
 
 // A sparse file just over 2 GiB (its holes read as NUL bytes): lines past
@@ -331,7 +332,7 @@ void FilterEngineTest::fileOver2GiB()
     ::close(fd);
     if (!ok)
         QSKIP("cannot write a sparse file here");
-    const QStringList lines = engineLines(path, LineTest::Keep::Containing, QStringLiteral("needle"), true,
+    const QStringList lines = engineLines(path, Matcher::Keep::Containing, QStringLiteral("needle"), true,
                                           SourceReader::DefaultBlockSize);
     QCOMPARE(lines, (QStringList{"first needle", "needle past the limit", "last needle"}));
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t options = data[0];
     const size_t needleBytes = qMin<size_t>(data[1] % 16, size - 2);
     const QString needle = QString::fromUtf8(reinterpret_cast<const char *>(data + 2), qsizetype(needleBytes));
-    const auto keep = (options & 1) ? LineTest::Keep::NotContaining : LineTest::Keep::Containing;
+    const auto keep = (options & 1) ? Matcher::Keep::NotContaining : Matcher::Keep::Containing;
     const bool matchCase = options & 2;
     const size_t block = Blocks[(options >> 2) % std::size(Blocks)];
     const size_t skip = 2 + needleBytes;

@@ -2,7 +2,7 @@
 
 #include "core/SourceReader.h"
 
-QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
+QStringList referenceLines(const QString &path, Matcher::Keep keep, const QString &needle, bool matchCase,
                            bool numbered)
 {
     QString text = ReadWholeFile(path);
@@ -17,7 +17,7 @@ QStringList referenceLines(const QString &path, LineTest::Keep keep, const QStri
         if (piece.isEmpty())
             continue;
         const bool has = piece.indexOf(needle, 0, cs) >= 0;
-        if ((keep == LineTest::Keep::Containing && has) || (keep == LineTest::Keep::NotContaining && !has))
+        if ((keep == Matcher::Keep::Containing && has) || (keep == Matcher::Keep::NotContaining && !has))
             out << (numbered ? QString::number(j + 1) + QLatin1Char(':') + piece : piece);
     }
     return out;

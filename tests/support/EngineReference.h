@@ -1,5 +1,5 @@
 #pragma once
-#include "core/LineTest.h"
+#include "core/LiteralMatcher.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,5 +9,5 @@
 // line feeds, empty pieces dropped, each piece tested with QString::indexOf.
 // Numbered, each line is "N:text", N its piece's position plus one (the
 // line feeds before it, plus one, as grep -n counts).
-QStringList referenceLines(const QString &path, LineTest::Keep keep, const QString &needle, bool matchCase,
+QStringList referenceLines(const QString &path, Matcher::Keep keep, const QString &needle, bool matchCase,
                            bool numbered = false);

@@ -1,4 +1,4 @@
-#include "core/LineTest.h"
+#include "core/LiteralMatcher.h"
 
 #include "core/AsciiFold.h"
 #include "core/Wtf8.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-// The candidate scan's adapting (see LineTest.h): the first text sampled,
+// The candidate scan's adapting (see LiteralMatcher.h): the first text sampled,
 // what is sampled again on a review, how often reviews come, and how many
 // misses a review lets pass (one in MissBudget bytes scanned). A review
 // that finds nothing better waits twice as long for the next, up to
@@ -43,21 +43,22 @@ const std::array<QList<QByteArray>, 128> &asciiFoldSources()
     return sources;
 }
 
-bool hasHighByte(const char *p, size_t n)
+bool isAscii(const QString &text)
 {
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return true;
-    return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
 }
 
 } // namespace
 
-LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
-    : keep_(keep), needleText_(needle), matchCase_(matchCase)
+LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
+    : Matcher(keep, needle.isEmpty(), !needle.isEmpty() && isAscii(needle)), needleText_(needle),
+      matchCase_(matchCase)
 {
     needle_ = Wtf8::encode(needle);
-    const bool ascii = !hasHighByte(needle_.constData(), size_t(needle_.size()));
+    const bool ascii = isAscii(needle);
     if (Wtf8::hasLoneSurrogate(needle)) {
         // A lone surrogate can match half of a pair, which bytes cannot show.
         referenceEveryLine_ = true;
@@ -82,10 +83,9 @@ LineTest::LineTest(Keep keep, const QString &needle, bool matchCase)
     chooseLeads(plan_, foldSources_); // none unless lines holding them need the reference test
     chooseProbes(plan_);
     plainMatch_ = n && !referenceEveryLine_ && !needle_.contains('\r') && !needle_.contains('\n');
-    rawFinds_ = ascii && !referenceEveryLine_;
 }
 
-bool LineTest::containsAsciiFolded(const char *p, size_t n) const
+bool LiteralMatcher::containsAsciiFolded(const char *p, size_t n) const
 {
     const size_t m = size_t(needle_.size());
     if (m > n)
@@ -102,7 +102,7 @@ bool LineTest::containsAsciiFolded(const char *p, size_t n) const
     return false;
 }
 
-bool LineTest::contains(const char *p, size_t n) const
+bool LiteralMatcher::contains(const char *p, size_t n) const
 {
     if (needle_.isEmpty())
         return true;
@@ -115,7 +115,28 @@ bool LineTest::contains(const char *p, size_t n) const
     return containsAsciiFolded(p, n);
 }
 
-bool LineTest::holdsFoldSource(const char *p, size_t n) const
+std::optional<Matcher::Span> LiteralMatcher::firstMatch(const char *p, size_t n) const
+{
+    if (needle_.isEmpty())
+        return Span{0, 0};
+    if (matchCase_ && !referenceEveryLine_) {
+        const void *at = memmem(p, n, needle_.constData(), size_t(needle_.size()));
+        if (!at)
+            return std::nullopt;
+        return Span{size_t(static_cast<const char *>(at) - p), size_t(needle_.size())};
+    }
+    // The reference finds it in the decoded line; its place in the bytes is
+    // the length of the text before it, encoded again.
+    const QString line = Wtf8::decode(p, qsizetype(n));
+    const qsizetype at = line.indexOf(needleText_, 0, matchCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    const size_t before = size_t(Wtf8::encode(QStringView(line).first(at)).size());
+    const size_t length = size_t(Wtf8::encode(QStringView(line).sliced(at, needleText_.size())).size());
+    return Span{before, length};
+}
+
+bool LiteralMatcher::holdsFoldSource(const char *p, size_t n) const
 {
     for (const QByteArray &source : foldSources_)
         if (memmem(p, n, source.constData(), size_t(source.size())))
@@ -123,7 +144,7 @@ bool LineTest::holdsFoldSource(const char *p, size_t n) const
     return false;
 }
 
-const char *LineTest::nextCandidate(const char *p, const char *e) const
+const char *LiteralMatcher::nextCandidate(const char *p, const char *e) const
 {
     if (referenceEveryLine_)
         return p < e ? p : e;
@@ -150,7 +171,7 @@ const char *LineTest::nextCandidate(const char *p, const char *e) const
     }
 }
 
-void LineTest::adaptTo(const char *p, const char *e) const
+void LiteralMatcher::adaptTo(const char *p, const char *e) const
 {
     Adapting &a = adapting_;
     if (a.sampled < SampleBytes) {

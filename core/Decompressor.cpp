@@ -1,6 +1,7 @@
 #include "core/Decompressor.h"
 
 #include "core/Codecs.h"
+#include "core/GrowBuffer.h"
 #include "core/SourceError.h"
 
 #include <cerrno>
@@ -107,4 +108,24 @@ void Decompressor::damaged(const char *format) const
 {
     throw SourceError(QStringLiteral("Cannot read %1: the %2 data is damaged or cut short")
                           .arg(path_, QLatin1String(format)));
+}
+
+namespace {
+// bytes as whole MiB, the nearest, with a comma between thousands: "2,048".
+QString mebibytes(quint64 bytes)
+{
+    QString digits = QString::number((bytes + (quint64(1) << 19)) >> 20);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+} // namespace
+
+void Decompressor::admit(quint64 bytes) const
+{
+    if (bytes > allowance_)
+        throw TooLarge{};
+    if (bytes > std::numeric_limits<size_t>::max() || !GrowBuffer::grants(size_t(bytes)))
+        throw SourceError(QStringLiteral("Cannot read %1: decompressing it needs %2 MiB of memory")
+                              .arg(path_, mebibytes(bytes)));
 }

@@ -11,7 +11,11 @@
 // file's first bytes; several gzip members, zstd frames, xz or bzip2
 // streams one after another are one stream, as their own tools read them.
 // A damaged or truncated stream throws SourceError naming the file; memory
-// the system will not give throws std::bad_alloc.
+// the system will not give throws std::bad_alloc. The memory a codec takes
+// for a stream's window or dictionary (up to gigabytes for a file of a few
+// kilobytes) is asked of the memory guard (GrowBuffer::grants) before the
+// codec takes it: a stream that needs more than the guard grants throws
+// SourceError saying how much, rather than the program being killed.
 class Decompressor {
 public:
     enum class Format { None, Gzip, Xz, Zstd, Bzip2 };
@@ -26,6 +30,13 @@ public:
     // end when the size is UnknownSize. The descriptor outlives this.
     static std::unique_ptr<Decompressor> open(Format format, int fd, const QString &path, qint64 size);
     virtual ~Decompressor() = default;
+
+    // Thrown, before the memory is taken, for a stream whose codec needs
+    // more than setMemoryAllowance() allows: for another reader to take.
+    struct TooLarge {};
+    // The most a codec may take for a window or dictionary, whatever the
+    // guard would grant; no limit unless set.
+    void setMemoryAllowance(quint64 bytes) { allowance_ = bytes; }
 
     // Writes up to n decompressed bytes to out; how many. Less than n only
     // at the end of the stream.
@@ -57,12 +68,17 @@ protected:
     // (with a warning, the text before it whole): so are they here.
     bool anotherFollows(Format format);
     [[noreturn]] void damaged(const char *format) const;
+    // Before the codec takes `bytes` for a window or dictionary: throws
+    // TooLarge above the allowance, and SourceError when the memory guard
+    // does not grant them.
+    void admit(quint64 bytes) const;
 
 private:
     int fd_;
     QString path_;
     qint64 size_;
     qint64 offset_ = 0; // compressed bytes read from the file
+    quint64 allowance_ = std::numeric_limits<quint64>::max();
     std::vector<unsigned char> in_;
     size_t inPos_ = 0, inEnd_ = 0;
     char head_[HeadLength] = {}; // decompressed by head(), not yet read()

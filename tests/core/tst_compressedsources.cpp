@@ -3,6 +3,7 @@
 // failures of damaged, truncated and bomb-like streams.
 #include "core/FaultPoints.h"
 #include "core/FilterEngine.h"
+#include "core/FilteringRun.h"
 #include "core/ListStore.h"
 #include "core/SourceError.h"
 #include "core/SourceReader.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <atomic>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -47,6 +50,49 @@ QStringList engineLines(const QString &path, SourceReader &reader)
     return out;
 }
 
+// A zstd frame of one raw block holding text, whose header asks for a
+// window of 2^windowLog bytes (10 to 31) and tells no content size.
+QByteArray zstdFrame(int windowLog, const QByteArray &text)
+{
+    QByteArray frame("\x28\xB5\x2F\xFD\x00", 5);
+    frame += char((windowLog - 10) << 3);
+    const quint32 block = 1 | quint32(text.size()) << 3; // the last block, raw
+    frame += char(block & 0xFF);
+    frame += char(block >> 8 & 0xFF);
+    frame += char(block >> 16 & 0xFF);
+    return frame + text;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// text compressed by xz(1), its block's LZMA2 dictionary byte set to
+// dictionary (37: 1.5 GiB; 28: 64 MiB) and the header's check made anew.
+QByteArray xzWithDictionary(const QByteArray &text, char dictionary)
+{
+    QByteArray packed = compress(QStringLiteral("xz"), text);
+    if (packed.isEmpty())
+        return {};
+    const qsizetype at = 12, size = (quint8(packed[at]) + 1) * 4; // the block header after the stream's
+    QByteArray header = packed.mid(at, size);
+    header[header.indexOf(QByteArray("\x21\x01", 2)) + 2] = dictionary;
+    const quint32 crc = crc32(header.left(size - 4));
+    for (int k = 0; k < 4; ++k)
+        header[size - 4 + k] = char(crc >> 8 * k & 0xFF);
+    return packed.replace(at, size, header);
+}
+
+// The memory guard's room: 1 GiB less its margin.
+size_t oneGiB() { return size_t(1) << 30; }
+
 QByteArray logText()
 {
     QByteArray text;
@@ -67,6 +113,9 @@ private slots:
     void brokenStreamFails_data();
     void brokenStreamFails();
     void bombIsStoppedByTheMemoryGuard();
+    void decoderMemoryIsAskedFirst_data();
+    void decoderMemoryIsAskedFirst();
+    void workersLeaveLargeDecodersToTheRun();
 };
 
 static const char *const Tools[] = {"gzip", "xz", "zstd", "bzip2"};
@@ -191,6 +240,124 @@ void CompressedSourcesTest::bombIsStoppedByTheMemoryGuard()
     SourceReader reader;
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, FilterEngine(test, sink).filterFile(path, reader));
     QCOMPARE(store.count(), 0);
+}
+
+void CompressedSourcesTest::decoderMemoryIsAskedFirst_data()
+{
+    QTest::addColumn<QByteArray>("packed");
+    QTest::addColumn<quint64>("allowance"); // the reader's largest decoder
+    QTest::addColumn<QString>("outcome");   // the text, "too large", or the failure after "PATH: "
+    const quint64 none = std::numeric_limits<quint64>::max(), worker = 16 << 20;
+    const QString text = QStringLiteral("hello error\n");
+    const QString needs2G = QStringLiteral("decompressing it needs 2,048 MiB of memory");
+    QTest::newRow("zstd, 2 GiB window") << zstdFrame(31, "hello error\n") << none << needs2G;
+    QTest::newRow("zstd, 2 GiB window in the second frame")
+        << zstdFrame(10, "hello ") + zstdFrame(31, "error\n") << none << needs2G;
+    QTest::newRow("zstd, 64 MiB window after a small one")
+        << zstdFrame(10, "hello ") + zstdFrame(26, "error\n") << none << text;
+    QTest::newRow("zstd, 64 MiB window, a worker's reader") << zstdFrame(26, "hello error\n") << worker << "too large";
+    QTest::newRow("zstd, 16 MiB window, a worker's reader") << zstdFrame(24, "hello error\n") << worker << text;
+    const QByteArray xz1536 = xzWithDictionary("hello error\n", 37);
+    if (!xz1536.isEmpty()) {
+        QTest::newRow("xz, 1.5 GiB dictionary") << xz1536 << none << "decompressing it needs 1,536 MiB of memory";
+        QTest::newRow("xz, 64 MiB dictionary") << xzWithDictionary("hello error\n", 28) << none << text;
+        QTest::newRow("xz, 64 MiB dictionary, a worker's reader")
+            << xzWithDictionary("hello error\n", 28) << worker << "too large";
+        QTest::newRow("xz, 8 MiB dictionary, a worker's reader")
+            << xzWithDictionary("hello error\n", 22) << worker << text;
+    }
+}
+
+// The memory a stream's window or dictionary needs is asked of the memory
+// guard before the decompressor takes it (a file of a few bytes can ask
+// for 2 GiB); a stream that needs more is a failed read that says how much,
+// and a reader with an allowance of its own leaves it to another.
+void CompressedSourcesTest::decoderMemoryIsAskedFirst()
+{
+    QFETCH(QByteArray, packed);
+    QFETCH(quint64, allowance);
+    QFETCH(QString, outcome);
+    GrowBuffer::setAvailableMemory(oneGiB);
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("packed"), packed);
+    for (bool ahead : {true, false}) {
+        SourceReader reader;
+        reader.setReadAhead(ahead);
+        reader.setLargestDecoder(allowance);
+        Collect got;
+        QString result;
+        try {
+            reader.read(path, got);
+            result = QString::fromUtf8(got.bytes);
+        } catch (const SourceReader::TooLarge &) {
+            result = QStringLiteral("too large");
+        } catch (const SourceError &e) {
+            QVERIFY(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot read %1: ").arg(path)));
+            result = QString::fromUtf8(e.what()).mid(QStringLiteral("Cannot read %1: ").arg(path).size());
+        }
+        QCOMPARE(result, outcome);
+    }
+}
+
+namespace {
+std::thread::id runThread;
+std::atomic<int> askedByRun{0}, askedElsewhere{0};
+size_t oneGiBCounted()
+{
+    (std::this_thread::get_id() == runThread ? askedByRun : askedElsewhere).fetch_add(1);
+    return oneGiB();
+}
+} // namespace
+
+// A worker leaves a file whose decompressor needs more than its allowance
+// to the run's thread, which asks the memory guard: the run tells what it
+// tells without workers, the file that needs too much failing as any
+// unreadable file does.
+void CompressedSourcesTest::workersLeaveLargeDecodersToTheRun()
+{
+    TempFiles dir;
+    QStringList paths;
+    for (int i = 0; i < 30; ++i)
+        paths << dir.write(QStringLiteral("small%1.txt").arg(i), "an error " + QByteArray::number(i) + "\n");
+    paths << dir.write(QStringLiteral("window64M.zst"), zstdFrame(26, "error in a 64 MiB window\n"));
+    paths << dir.write(QStringLiteral("window2G.zst"), zstdFrame(31, "error in a 2 GiB window\n"));
+    paths << dir.write(QStringLiteral("after.txt"), "the error after\n");
+    GrowBuffer::setAvailableMemory(oneGiBCounted);
+    runThread = std::this_thread::get_id();
+    askedByRun = askedElsewhere = 0;
+    const auto runWith = [&](int workers) {
+        struct Events : LineSink {
+            QStringList events;
+            void fileBegins(const QString &path) override { events << QStringLiteral("begin ") + path; }
+            Answer keep(const char *p, size_t n, quint64 line) override
+            {
+                events << QString::number(line) + QLatin1Char(':') + QString::fromUtf8(p, qsizetype(n));
+                return Answer::Kept;
+            }
+            void takeBackFile() override { events << QStringLiteral("take back"); }
+        } sink;
+        FilteringRun::Hooks hooks;
+        hooks.pathOf = [&](qsizetype i) { return paths.at(i - 1); };
+        hooks.pathAhead = hooks.pathOf;
+        hooks.fileFailed = [&](qsizetype i, std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const SourceError &error) {
+                sink.events << QStringLiteral("failed %1 ").arg(i) + QString::fromUtf8(error.what());
+            }
+        };
+        FilteringRun run({LineTest::Keep::Containing, QStringLiteral("error"), false, workers}, hooks);
+        run.run(paths.size(), sink);
+        return sink.events;
+    };
+    const QStringList alone = runWith(0);
+    QVERIFY(alone.contains(QStringLiteral("1:error in a 64 MiB window")));
+    QVERIFY(alone.contains(QStringLiteral("failed 32 Cannot read %1: decompressing it needs 2,048 MiB of memory")
+                               .arg(paths[31])));
+    for (int workers : {1, 2})
+        QCOMPARE(runWith(workers), alone);
+    QVERIFY(askedByRun.load() >= 3);
+    QCOMPARE(askedElsewhere.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(CompressedSourcesTest)

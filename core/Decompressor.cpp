@@ -21,6 +21,10 @@ Decompressor::Format Decompressor::detect(const unsigned char *h, size_t have)
         return Format::Xz;
     if (have >= 4 && std::memcmp(h, "\x28\xB5\x2F\xFD", 4) == 0)
         return Format::Zstd;
+    // A skippable frame (magic 0x184D2A50 to 0x184D2A5F), which pzstd puts
+    // at the start of every file.
+    if (have >= 4 && (h[0] & 0xF0) == 0x50 && std::memcmp(h + 1, "\x2A\x4D\x18", 3) == 0)
+        return Format::Zstd;
     if (have >= 4 && std::memcmp(h, "BZh", 3) == 0 && h[3] >= '1' && h[3] <= '9')
         return Format::Bzip2;
     return Format::None;

@@ -8,8 +8,9 @@
 
 // The decompressed bytes of a compressed source file, read from its
 // descriptor one piece after the other, in order. The format is told by the
-// file's first bytes; several gzip members, zstd frames, xz or bzip2
-// streams one after another are one stream, as their own tools read them.
+// file's first bytes; several gzip members, zstd frames (skippable ones,
+// which hold no text, among them), xz or bzip2 streams one after another
+// are one stream, as their own tools read them.
 // A damaged or truncated stream throws SourceError naming the file; memory
 // the system will not give throws std::bad_alloc. The memory a codec takes
 // for a stream's window or dictionary (up to gigabytes for a file of a few

@@ -113,6 +113,8 @@ private slots:
     void brokenStreamFails_data();
     void brokenStreamFails();
     void bombIsStoppedByTheMemoryGuard();
+    void skippableFramesAreSkipped_data();
+    void skippableFramesAreSkipped();
     void decoderMemoryIsAskedFirst_data();
     void decoderMemoryIsAskedFirst();
     void workersLeaveLargeDecodersToTheRun();
@@ -240,6 +242,59 @@ void CompressedSourcesTest::bombIsStoppedByTheMemoryGuard()
     SourceReader reader;
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, FilterEngine(test, sink).filterFile(path, reader));
     QCOMPARE(store.count(), 0);
+}
+
+// A zstd skippable frame of that magic's last byte (0x50 to 0x5F) and data.
+QByteArray skippableFrame(char magic, const QByteArray &data)
+{
+    QByteArray frame = QByteArray(1, magic) + QByteArray("\x2A\x4D\x18", 3);
+    for (int k = 0; k < 4; ++k)
+        frame += char(data.size() >> 8 * k & 0xFF);
+    return frame + data;
+}
+
+void CompressedSourcesTest::skippableFramesAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("packed");
+    QTest::addColumn<QByteArray>("plain"); // the text it holds; empty: an empty file
+    const QByteArray first = compress(QStringLiteral("zstd"), "caf\xC3\xA9 error\n");
+    const QByteArray second = compress(QStringLiteral("zstd"), "second error\n");
+    if (first.isEmpty())
+        QSKIP("zstd is not installed");
+    const QByteArray both = "caf\xC3\xA9 error\nsecond error\n";
+    QTest::newRow("at the start") << skippableFrame('\x50', "meta") + first + second << both;
+    QTest::newRow("at the start, magic 5F, empty") << skippableFrame('\x5F', "") + first + second << both;
+    QTest::newRow("between frames") << first + skippableFrame('\x5A', "\x28\xB5\x2F\xFD") + second << both;
+    QTest::newRow("at the end") << first + second + skippableFrame('\x51', "end") << both;
+    QTest::newRow("only a skippable frame") << skippableFrame('\x50', "nothing else") << QByteArray();
+    QTest::newRow("two skippable frames") << skippableFrame('\x50', "a") + skippableFrame('\x55', "b")
+                                          << QByteArray();
+    QTest::newRow("the start of a UTF-16 text") << skippableFrame('\x50', "x")
+            + compress(QStringLiteral("zstd"), QByteArray("\xFF\xFE" "e\0r\0r\0\n\0", 10))
+                                                << QByteArray("\xFF\xFE" "e\0r\0r\0\n\0", 10);
+    const QByteArray parallel = compress(QStringLiteral("pzstd"), logText());
+    if (!parallel.isEmpty())
+        QTest::newRow("made by pzstd") << parallel << logText();
+}
+
+// A skippable frame (pzstd begins every file with one) is no text: a file
+// that begins with one is zstd, and one that holds nothing else is empty.
+void CompressedSourcesTest::skippableFramesAreSkipped()
+{
+    QFETCH(QByteArray, packed);
+    QFETCH(QByteArray, plain);
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("packed.zst"), packed);
+    if (plain.isEmpty()) {
+        QCOMPARE(ReadWholeFile(path), QStringLiteral("empty file"));
+        return;
+    }
+    const QString plainPath = dir.write(QStringLiteral("plain"), plain);
+    QCOMPARE(ReadWholeFile(path), ReadWholeFile(plainPath));
+    for (size_t block : {size_t(1), SourceReader::DefaultBlockSize}) {
+        SourceReader reader(block);
+        QCOMPARE(engineLines(path, reader), engineLines(plainPath, reader));
+    }
 }
 
 void CompressedSourcesTest::decoderMemoryIsAskedFirst_data()

@@ -104,8 +104,24 @@ bool Decompressor::ensure(size_t n)
 
 bool Decompressor::anotherFollows(Format format)
 {
-    ensure(SignatureLength);
-    return inputLeft() && detect(input(), inputLeft()) == format;
+    // gzip's 1F 8B, or bzip2's "BZh" and a block size digit.
+    const bool gzip = format == Format::Gzip;
+    const size_t length = gzip ? 2 : 4;
+    const auto fits = [&](size_t i, unsigned char c) {
+        if (gzip)
+            return c == (i == 0 ? 0x1F : 0x8B);
+        return i < 3 ? c == "BZh"[i] : c >= '1' && c <= '9';
+    };
+    ensure(length);
+    const size_t have = qMin(inputLeft(), length);
+    size_t match = 0;
+    while (match < have && fits(match, input()[match]))
+        ++match;
+    if (match == length)
+        return true;
+    if (match && match == inputLeft()) // all the file has left
+        damaged(gzip ? "gzip" : "bzip2");
+    return false;
 }
 
 void Decompressor::damaged(const char *format) const

@@ -63,10 +63,13 @@ protected:
     // the file ends first (what there is stays at hand).
     bool ensure(size_t n);
     bool refill() { return ensure(1); }
-    // After a member or stream: true when the bytes that follow begin
-    // another of this format. False at the file's end, and for anything
-    // else, which the tools of gzip and bzip2 ignore as trailing garbage
-    // (with a warning, the text before it whole): so are they here.
+    // After a gzip member or bzip2 stream: true when the bytes that follow
+    // begin with the whole signature of another (1F 8B; "BZh" and a digit
+    // 1 to 9), damaged or not. Throws as damaged when the file ends in a
+    // part of that signature (a stream cut after its first bytes). False
+    // at the file's end, and for anything else, which the tools of gzip
+    // and bzip2 ignore as trailing garbage (with a warning, the text
+    // before it whole): so are they here.
     bool anotherFollows(Format format);
     [[noreturn]] void damaged(const char *format) const;
     // Before the codec takes `bytes` for a window or dictionary: throws

@@ -113,6 +113,8 @@ private slots:
     void brokenStreamFails_data();
     void brokenStreamFails();
     void bombIsStoppedByTheMemoryGuard();
+    void streamCutAfterItsFirstBytes_data();
+    void streamCutAfterItsFirstBytes();
     void skippableFramesAreSkipped_data();
     void skippableFramesAreSkipped();
     void decoderMemoryIsAskedFirst_data();
@@ -144,7 +146,7 @@ void CompressedSourcesTest::readsAsThePlainFile_data()
     QTest::newRow("gzip trailing garbage") << QStringLiteral("gzip") << QByteArrayList{logText()}
                                            << QByteArray("garbage\n\0\0", 10);
     QTest::newRow("bzip2 trailing garbage") << QStringLiteral("bzip2") << QByteArrayList{logText()}
-                                            << QByteArray("BZh");
+                                            << QByteArray("BZh0");
 }
 
 // The text, the encoding and the lines the engine keeps are those of the
@@ -242,6 +244,63 @@ void CompressedSourcesTest::bombIsStoppedByTheMemoryGuard()
     SourceReader reader;
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, FilterEngine(test, sink).filterFile(path, reader));
     QCOMPARE(store.count(), 0);
+}
+
+void CompressedSourcesTest::streamCutAfterItsFirstBytes_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QByteArray>("tail"); // after a whole member or stream
+    QTest::addColumn<bool>("damaged");    // else ignored as trailing garbage
+    const QString gzip = QStringLiteral("gzip"), bzip2 = QStringLiteral("bzip2");
+    QTest::newRow("gzip 1F") << gzip << QByteArray("\x1F") << true;
+    QTest::newRow("gzip 1F 8B") << gzip << QByteArray("\x1F\x8B") << true;
+    QTest::newRow("gzip 1F 8B 08") << gzip << QByteArray("\x1F\x8B\x08") << true;
+    QTest::newRow("gzip 1F x") << gzip << QByteArray("\x1Fx") << false;
+    QTest::newRow("gzip x 1F") << gzip << QByteArray("x\x1F") << false;
+    QTest::newRow("gzip 1F 1F") << gzip << QByteArray("\x1F\x1F") << false;
+    QTest::newRow("bzip2 B") << bzip2 << QByteArray("B") << true;
+    QTest::newRow("bzip2 BZ") << bzip2 << QByteArray("BZ") << true;
+    QTest::newRow("bzip2 BZh") << bzip2 << QByteArray("BZh") << true;
+    QTest::newRow("bzip2 BZh9") << bzip2 << QByteArray("BZh9") << true;
+    QTest::newRow("bzip2 BZh0") << bzip2 << QByteArray("BZh0") << false;
+    QTest::newRow("bzip2 BZx") << bzip2 << QByteArray("BZx") << false;
+    QTest::newRow("bzip2 BZ line feed") << bzip2 << QByteArray("BZ\n") << false;
+    QTest::newRow("bzip2 xBZh") << bzip2 << QByteArray("xBZh") << false;
+}
+
+// Trailing bytes that the file ends in and that are the start of another
+// member's signature are a member cut short, as `gzip -t` and `bzip2 -t`
+// call them; other trailing bytes are ignored, as those tools ignore them.
+void CompressedSourcesTest::streamCutAfterItsFirstBytes()
+{
+    QFETCH(QString, tool);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, damaged);
+    const QByteArray text = "one error\n";
+    const QByteArray packed = compress(tool, text);
+    if (packed.isEmpty())
+        QSKIP("the compressor is not installed");
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("cut"), packed + tail);
+    QProcess test; // the verdict of the format's own tool: gzip 1, bzip2 2 for damage
+    test.start(tool, {QStringLiteral("-t"), QStringLiteral("-q"), path});
+    test.waitForFinished(60000);
+    QCOMPARE(test.exitCode() == (tool == QStringLiteral("gzip") ? 1 : 2), damaged);
+    for (size_t block : {size_t(1), SourceReader::DefaultBlockSize})
+        for (bool ahead : {true, false}) {
+            SourceReader reader(block);
+            reader.setReadAhead(ahead);
+            Collect got;
+            try {
+                reader.read(path, got);
+                QVERIFY(!damaged);
+                QCOMPARE(got.bytes, text);
+            } catch (const SourceError &e) {
+                QVERIFY(damaged);
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         QStringLiteral("Cannot read %1: the %2 data is damaged or cut short").arg(path, tool));
+            }
+        }
 }
 
 // A zstd skippable frame of that magic's last byte (0x50 to 0x5F) and data.

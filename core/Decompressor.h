@@ -20,8 +20,11 @@
 class Decompressor {
 public:
     enum class Format { None, Gzip, Xz, Zstd, Bzip2 };
-    // The longest signature: how many first bytes detect() wants.
-    static constexpr size_t SignatureLength = 6;
+    // How many first bytes detect() wants: the longest header it checks
+    // (a zstd frame's).
+    static constexpr size_t SignatureLength = 18;
+    // The format whose signature the first bytes hold, followed by a valid
+    // header; None for anything else, which is read as text.
     static Format detect(const unsigned char *head, size_t have);
 
     // A size of a file that says 0 but gives bytes (/proc/config.gz).

@@ -113,6 +113,8 @@ private slots:
     void brokenStreamFails_data();
     void brokenStreamFails();
     void bombIsStoppedByTheMemoryGuard();
+    void textThatLooksCompressed_data();
+    void textThatLooksCompressed();
     void streamCutAfterItsFirstBytes_data();
     void streamCutAfterItsFirstBytes();
     void skippableFramesAreSkipped_data();
@@ -244,6 +246,54 @@ void CompressedSourcesTest::bombIsStoppedByTheMemoryGuard()
     SourceReader reader;
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, FilterEngine(test, sink).filterFile(path, reader));
     QCOMPARE(store.count(), 0);
+}
+
+void CompressedSourcesTest::textThatLooksCompressed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // bytes outside UTF-8 are Windows-1252
+    QTest::newRow("BZh9 and text") << QByteArray("BZh9 is a name, not an error\n")
+                                   << QStringLiteral("BZh9 is a name, not an error\n");
+    QTest::newRow("BZh1 alone") << QByteArray("BZh1") << QStringLiteral("BZh1");
+    QTest::newRow("BZh9 and 9 bytes") << QByteArray("BZh91AY&S") << QStringLiteral("BZh91AY&S");
+    QTest::newRow("zstd magic and text") << QByteArray("\x28\xB5\x2F\xFD\nerror\n")
+                                         << QStringLiteral("(\u00B5/\u00FD\nerror\n");
+    QTest::newRow("zstd magic alone") << QByteArray("\x28\xB5\x2F\xFD") << QStringLiteral("(\u00B5/\u00FD");
+    QTest::newRow("zstd magic and a cut header") << QByteArray("\x28\xB5\x2F\xFD\x00", 5)
+                                                 << QStringLiteral("(\u00B5/\u00FD") + QChar(0);
+    QTest::newRow("skippable magic, short") << QByteArray("P*M\x18\x04\n") << QStringLiteral("P*M\x18\x04\n");
+    QTest::newRow("gzip magic and text") << QByteArray("\x1F\x8Btext error\n")
+                                         << QStringLiteral("\x1F\u2039text error\n");
+    QTest::newRow("gzip, reserved flags") << QByteArray("\x1F\x8B\x08\xFF error and more\n")
+                                          << QStringLiteral("\x1F\u2039\b\u00FF error and more\n");
+    QTest::newRow("gzip header cut short") << QByteArray("\x1F\x8B\x08\x00\x00", 5)
+                                           << QStringLiteral("\x1F\u2039\b") + QChar(0) + QChar(0);
+    QTest::newRow("xz magic and text") << QByteArray("\xFD" "7zXZ\0\x01 error\n", 14)
+                                       << QStringLiteral("\u00FD" "7zXZ") + QChar(0) + QStringLiteral("\x01 error\n");
+}
+
+// First bytes that match a format's signature without a valid header after
+// it are text, read as it is.
+void CompressedSourcesTest::textThatLooksCompressed()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("looks.gz"), bytes);
+    QString read;
+    try {
+        read = ReadWholeFile(path);
+    } catch (const SourceError &e) {
+        read = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(read, text);
+    Collect whole;
+    SourceReader(SourceReader::DefaultBlockSize).read(path, whole);
+    for (size_t block : {size_t(1), size_t(7)}) {
+        Collect got;
+        QCOMPARE(SourceReader(block).read(path, got), SourceReader::Status::Read);
+        QCOMPARE(got.bytes, whole.bytes);
+    }
 }
 
 void CompressedSourcesTest::streamCutAfterItsFirstBytes_data()

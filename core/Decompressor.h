@@ -8,15 +8,23 @@
 
 // The decompressed bytes of a compressed source file, read from its
 // descriptor one piece after the other, in order. The format is told by the
-// file's first bytes; several gzip members, zstd frames, xz or bzip2
-// streams one after another are one stream, as their own tools read them.
+// file's first bytes; several gzip members, zstd frames (skippable ones,
+// which hold no text, among them), xz or bzip2 streams one after another
+// are one stream, as their own tools read them.
 // A damaged or truncated stream throws SourceError naming the file; memory
-// the system will not give throws std::bad_alloc.
+// the system will not give throws std::bad_alloc. The memory a codec takes
+// for a stream's window or dictionary (up to gigabytes for a file of a few
+// kilobytes) is asked of the memory guard (GrowBuffer::grants) before the
+// codec takes it: a stream that needs more than the guard grants throws
+// SourceError saying how much, rather than the program being killed.
 class Decompressor {
 public:
     enum class Format { None, Gzip, Xz, Zstd, Bzip2 };
-    // The longest signature: how many first bytes detect() wants.
-    static constexpr size_t SignatureLength = 6;
+    // How many first bytes detect() wants: the longest header it checks
+    // (a zstd frame's).
+    static constexpr size_t SignatureLength = 18;
+    // The format whose signature the first bytes hold, followed by a valid
+    // header; None for anything else, which is read as text.
     static Format detect(const unsigned char *head, size_t have);
 
     // A size of a file that says 0 but gives bytes (/proc/config.gz).
@@ -26,6 +34,13 @@ public:
     // end when the size is UnknownSize. The descriptor outlives this.
     static std::unique_ptr<Decompressor> open(Format format, int fd, const QString &path, qint64 size);
     virtual ~Decompressor() = default;
+
+    // Thrown, before the memory is taken, for a stream whose codec needs
+    // more than setMemoryAllowance() allows: for another reader to take.
+    struct TooLarge {};
+    // The most a codec may take for a window or dictionary, whatever the
+    // guard would grant; no limit unless set.
+    void setMemoryAllowance(quint64 bytes) { allowance_ = bytes; }
 
     // Writes up to n decompressed bytes to out; how many. Less than n only
     // at the end of the stream.
@@ -51,18 +66,26 @@ protected:
     // the file ends first (what there is stays at hand).
     bool ensure(size_t n);
     bool refill() { return ensure(1); }
-    // After a member or stream: true when the bytes that follow begin
-    // another of this format. False at the file's end, and for anything
-    // else, which the tools of gzip and bzip2 ignore as trailing garbage
-    // (with a warning, the text before it whole): so are they here.
+    // After a gzip member or bzip2 stream: true when the bytes that follow
+    // begin with the whole signature of another (1F 8B; "BZh" and a digit
+    // 1 to 9), damaged or not. Throws as damaged when the file ends in a
+    // part of that signature (a stream cut after its first bytes). False
+    // at the file's end, and for anything else, which the tools of gzip
+    // and bzip2 ignore as trailing garbage (with a warning, the text
+    // before it whole): so are they here.
     bool anotherFollows(Format format);
     [[noreturn]] void damaged(const char *format) const;
+    // Before the codec takes `bytes` for a window or dictionary: throws
+    // TooLarge above the allowance, and SourceError when the memory guard
+    // does not grant them.
+    void admit(quint64 bytes) const;
 
 private:
     int fd_;
     QString path_;
     qint64 size_;
     qint64 offset_ = 0; // compressed bytes read from the file
+    quint64 allowance_ = std::numeric_limits<quint64>::max();
     std::vector<unsigned char> in_;
     size_t inPos_ = 0, inEnd_ = 0;
     char head_[HeadLength] = {}; // decompressed by head(), not yet read()

@@ -20,6 +20,7 @@ public:
     {
         reader.setReadAhead(false);
         reader.setLargestFile(FilesInFlight::LargestFile);
+        reader.setLargestDecoder(FilesInFlight::LargestDecoder);
     }
     std::unique_ptr<Matcher> matcher;
     KeepAside aside;

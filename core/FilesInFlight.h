@@ -27,6 +27,10 @@ public:
     // Files larger than this are read by the run's thread (with its own
     // reading ahead), as are files keeping more than HeldBytes.
     static constexpr qint64 LargestFile = 2 * 1024 * 1024;
+    // Compressed files whose decompressor needs more than this for its
+    // window or dictionary are read by the run's thread too, where the
+    // memory guard judges them.
+    static constexpr quint64 LargestDecoder = 16 * 1024 * 1024;
     static constexpr size_t HeldBytes = 4 * 1024 * 1024;
     // Files in flight at most, and the bytes they may hold aside in all
     // before the workers wait for the run's thread to take some.

@@ -202,6 +202,14 @@ void GrowBuffer::setSystemRoot(const char *root)
     refusalStands = false; // another system's figures
 }
 
+bool GrowBuffer::grants(size_t bytes)
+{
+    if (bytes < CheckFrom)
+        return true;
+    const std::lock_guard lock(refusalLock);
+    return bytes <= roomForGrowth();
+}
+
 GrowBuffer::~GrowBuffer() { release(); }
 
 GrowBuffer::GrowBuffer(GrowBuffer &&other) noexcept

@@ -91,6 +91,11 @@ public:
     // it at a tree of their own files (until FaultPoints::reset()). nullptr
     // or "" for the system's own.
     static void setSystemRoot(const char *root);
+    // True when the memory guard grants `bytes` more that no buffer holds
+    // (a decompressor's window): below 64 MiB without asking, as buffer
+    // growth is; above, when they fit in the room growth would have (what
+    // the probe above says, less a margin). Any thread may ask.
+    static bool grants(size_t bytes);
 
 private:
     static constexpr size_t GiveBackFrom = size_t(16) << 20;

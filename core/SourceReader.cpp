@@ -163,6 +163,7 @@ SourceReader::Status SourceReader::readDetected(int fd, const QString &path, Chu
         return Status::Read;
     }
     const std::unique_ptr<Decompressor> source = Decompressor::open(format, fd, path, size);
+    source->setMemoryAllowance(largestDecoder_);
     unsigned char text[Decompressor::HeadLength];
     const size_t got = source->head(text, 3);
     if (got == 0)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Decompressor.h"
 #include "core/GrowBuffer.h"
 
 #include <QtGlobal>
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -60,7 +62,6 @@ enum class SourceEncoding {
 // progress callback are only ever called from the caller's thread, in file
 // order, and what they see is the same as without reading ahead, errors
 // included.
-class Decompressor;
 
 class SourceReader {
 public:
@@ -89,17 +90,23 @@ public:
     void setReadAhead(bool on) { readAhead_ = on; }
     // A file larger than this is not read: read() throws TooLarge once it
     // has the file's size (for another reader to take).
-    struct TooLarge {};
+    using TooLarge = Decompressor::TooLarge;
     void setLargestFile(qint64 bytes) { largestFile_ = bytes; }
+    // Nor is a compressed file whose decompressor needs more memory than
+    // this for a window or dictionary: read() throws TooLarge before the
+    // memory is taken, at the stream that needs it (chunks of the text may
+    // have gone to the sink). Without it, the memory guard alone judges.
+    void setLargestDecoder(quint64 bytes) { largestDecoder_ = bytes; }
 
     // Delivers the file's text to sink. Throws SourceError when the file
     // exists but cannot be opened or read, when its status cannot be read
     // for another reason than its absence (a loop of symbolic links, a
     // folder on the way that cannot be searched), when it is not a regular
     // file (a folder, pipe, socket or device, which could block for ever),
-    // when it becomes shorter while it is read, and when its compressed
-    // data is damaged or cut short. What the sink received
-    // before the error is then not the file's text. A file whose size reads
+    // when it becomes shorter while it is read, when its compressed data
+    // is damaged or cut short, and when decompressing it needs more memory
+    // than the memory guard grants. What the sink received before the
+    // error is then not the file's text. A file whose size reads
     // as 0 but that gives bytes (as those of /proc do) is read to its end,
     // and a file of a system that makes its files up as they are read
     // (/proc, /sys) ends where its reading ends, whatever size it claimed.
@@ -128,6 +135,7 @@ private:
     size_t blockSize_;
     bool readAhead_ = true;
     qint64 largestFile_ = -1;
+    quint64 largestDecoder_ = std::numeric_limits<quint64>::max();
     std::vector<std::unique_ptr<Block>> blocks_; // reused from file to file
     SourceEncoding encoding_ = SourceEncoding::Utf8;
 };

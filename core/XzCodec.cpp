@@ -10,9 +10,10 @@ class Xz : public Decompressor {
 public:
     Xz(int fd, const QString &path, qint64 size) : Decompressor(fd, path, size)
     {
-        // No memory limit of its own, as xz(1) has none when it
-        // decompresses: the memory guard of the text stops a bomb.
-        const lzma_ret rc = lzma_stream_decoder(&s_, UINT64_MAX, LZMA_CONCATENATED);
+        // The limit starts as low as it goes: each raise (a block's
+        // dictionary, up to 4 GiB for a file of a few kilobytes) is asked
+        // of admit() first, when the codec stops at the limit.
+        const lzma_ret rc = lzma_stream_decoder(&s_, 1, LZMA_CONCATENATED);
         if (rc == LZMA_MEM_ERROR)
             throw std::bad_alloc();
         if (rc != LZMA_OK)
@@ -34,7 +35,9 @@ private:
             take(inputLeft() - s_.avail_in);
             if (rc == LZMA_STREAM_END)
                 ended_ = true;
-            else if (rc == LZMA_MEM_ERROR || rc == LZMA_MEMLIMIT_ERROR)
+            else if (rc == LZMA_MEMLIMIT_ERROR)
+                raiseLimit();
+            else if (rc == LZMA_MEM_ERROR)
                 throw std::bad_alloc();
             else if (rc != LZMA_OK)
                 damaged("xz"); // LZMA_BUF_ERROR: the file ends inside a stream
@@ -42,6 +45,16 @@ private:
                 return made;
         }
         return 0;
+    }
+
+    // The codec stopped at its memory limit and may go on from there once
+    // the limit is what it says it needs.
+    void raiseLimit()
+    {
+        const uint64_t need = lzma_memusage(&s_);
+        admit(need);
+        if (lzma_memlimit_set(&s_, need) != LZMA_OK)
+            damaged("xz");
     }
 
     lzma_stream s_ = LZMA_STREAM_INIT;

@@ -1,6 +1,8 @@
 #include "core/Codecs.h"
 
 #include <new>
+// ZSTD_getFrameHeader, to read a frame's window size before the frame.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 
@@ -12,9 +14,6 @@ public:
     {
         if (!d_)
             throw std::bad_alloc();
-        // Frames made with --long (windows up to 2 GiB) read too; the
-        // window fills only as the text comes out.
-        ZSTD_DCtx_setParameter(d_, ZSTD_d_windowLogMax, 31);
     }
     ~Zstd() override { ZSTD_freeDStream(d_); }
 
@@ -26,10 +25,12 @@ private:
             const bool more = refill();
             if (!more && !pending_)
                 return 0;
+            if (frameBegins_)
+                admitFrame();
             ZSTD_inBuffer in{input(), inputLeft(), 0};
             ZSTD_outBuffer o{out, n, 0};
-            // 0 once a frame is whole and flushed; the next frame, if any,
-            // follows in the same stream.
+            // 0 once a frame is whole and flushed; the call ends there, and
+            // the next frame, if any, follows in the same stream.
             pending_ = ZSTD_decompressStream(d_, &o, &in);
             take(in.pos);
             if (ZSTD_isError(pending_)) {
@@ -37,6 +38,7 @@ private:
                     throw std::bad_alloc();
                 damaged("zstd");
             }
+            frameBegins_ = pending_ == 0;
             if (o.pos)
                 return o.pos;
             if (!more && pending_)
@@ -44,8 +46,27 @@ private:
         }
     }
 
+    // The window a frame's header asks for (up to 2 GiB, with --long=31)
+    // is admitted before the frame is fed, and the codec is held to it.
+    // A header that does not parse, or that the file cuts short, is left
+    // to the codec, which calls it damaged.
+    void admitFrame()
+    {
+        frameBegins_ = false;
+        ensure(ZSTD_FRAMEHEADERSIZE_MAX);
+        ZSTD_frameHeader header;
+        if (ZSTD_getFrameHeader(&header, input(), inputLeft()) != 0 || header.frameType != ZSTD_frame)
+            return;
+        admit(header.windowSize);
+        int log = 10; // the smallest window log the codec takes
+        while (log < 31 && (quint64(1) << log) < header.windowSize)
+            ++log;
+        ZSTD_DCtx_setParameter(d_, ZSTD_d_windowLogMax, log);
+    }
+
     ZSTD_DStream *d_;
-    size_t pending_ = 1; // nonzero while a frame is unfinished
+    size_t pending_ = 1;       // nonzero while a frame is unfinished
+    bool frameBegins_ = true; // the input at hand begins a frame
 };
 
 } // namespace

@@ -11,9 +11,9 @@
 
 namespace {
 const QString Handler = QStringLiteral("PushButton1_Click");
-// The handler's steps, by the numbers its error report shows.
+// The handler's steps, by the numbers its error report shows. No step has
+// 104 or 128.
 constexpr int ClearPicks = 102;
-constexpr int DialogOptions = 104;
 constexpr int SetTitle = 106;
 constexpr int SetFilter = 108;
 constexpr int ShowDialog = 110;
@@ -25,7 +25,6 @@ constexpr int AddOnePick = 120;
 constexpr int TestSeveralPicks = 122;
 constexpr int SetFirstPart = 124;
 constexpr int SetLastPart = 126;
-constexpr int PartLoop = 128;
 constexpr int JoinPath = 130; // 130 to 140: one part of several picks
 constexpr int RepairPath = 132;
 constexpr int TestBadName = 134;
@@ -55,7 +54,6 @@ void Form1::addFiles()
     trap.step(ClearPicks, [&] { picks.clear(); }); // an empty answer then means Cancel
     // The port's open dialog selects several files and lets a typed name
     // through even when no such file or folder exists; nothing to set here.
-    trap.step(DialogOptions, [] {});
     trap.step(SetTitle, [&] { title = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"); });
     trap.step(SetFilter, [&] { filter = QStringLiteral("All Files (*.*)"); });
     trap.step(ShowDialog, [&] { picks = port_.openFiles(title, filter); });
@@ -85,13 +83,11 @@ void Form1::addFiles()
                 showMessage(port_, badNameMessage(path));
             });
         }
+        // Does no work; it stays because a failure here (a test arms its
+        // fault point) ends the handler, as its row of the table says.
         return trap.step(NextPart, [] {});
     };
-    if (trap.step(PartLoop, [] {})) {
-        for (qsizetype i = first; i <= last; ++i)
-            if (!addPart(i))
-                return;
-    } else {
-        addPart(0); // the loop's number still holds 0
-    }
+    for (qsizetype i = first; i <= last; ++i)
+        if (!addPart(i))
+            return;
 }

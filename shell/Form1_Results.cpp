@@ -71,10 +71,10 @@ void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QS
 }
 
 const QString SaveHandler = QStringLiteral("PushButton4_Click");
-// The save handler's steps, by the numbers its error report shows.
+// The save handler's steps, by the numbers its error report shows. No step
+// has 108.
 namespace SaveStep {
 constexpr int ClearFileName = 106;
-constexpr int SetFlags = 108;
 constexpr int SetTitle = 110;
 constexpr int SetFilter = 112;
 constexpr int ShowDialog = 114;
@@ -99,13 +99,10 @@ const QString ClearHandler = QStringLiteral("PushButton5_Click");
 // The clear handler's one step, by the number its error report shows.
 constexpr int ClearList = 100;
 
-// What the save dialog is set up with before it is shown.
+// What the save dialog is set up with before it is shown. The port's save
+// dialog never asks about overwriting on its own: the handler asks.
 struct SaveDialogSetup {
     QString fileName;
-    // Open-file-name flags (read-only, multi-select, explorer, long names).
-    // The port's save dialog never asks about overwriting on its own: the
-    // handler asks.
-    unsigned flags = 0;
     QString title;
     QString filter;
 };
@@ -163,7 +160,6 @@ void Form1::saveResults()
     StepTrap trap(port_, SaveHandler);
     SaveDialogSetup dialog;
     trap.step(SaveStep::ClearFileName, [&] { dialog.fileName.clear(); });
-    trap.step(SaveStep::SetFlags, [&] { dialog.flags = 0x280201; });
     trap.step(SaveStep::SetTitle, [&] { dialog.title = QStringLiteral("Save"); });
     trap.step(SaveStep::SetFilter, [&] { dialog.filter = QStringLiteral("Text Files (*.txt);;All Files (*.*)"); });
     trap.step(SaveStep::ShowDialog, [&] { dialog.fileName = port_.saveFile(dialog.title, dialog.filter); });

@@ -67,22 +67,23 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    form.resultView->setFocus();
-    form.resultView->setCurrentIndex(results.index(0, 0));
+    auto *const view = form.findChild<QAbstractItemView *>("ListView2");
+    view->setFocus();
+    view->setCurrentIndex(results.index(0, 0));
     QCoreApplication::processEvents();
     std::printf("%-12s %8.3f s (%lld entries)\n", "fill", double(t.nsecsElapsed()) / 1e9,
                 static_cast<long long>(results.rowCount()));
 
     std::vector<double> down, end, home;
     for (int i = 0; i < reps; ++i)
-        down.push_back(timeKey(form.resultView, Qt::Key_PageDown));
+        down.push_back(timeKey(view, Qt::Key_PageDown));
     for (int i = 0; i < reps; ++i) {
-        end.push_back(timeKey(form.resultView, Qt::Key_End, Qt::ControlModifier));
-        home.push_back(timeKey(form.resultView, Qt::Key_Home, Qt::ControlModifier));
+        end.push_back(timeKey(view, Qt::Key_End, Qt::ControlModifier));
+        home.push_back(timeKey(view, Qt::Key_Home, Qt::ControlModifier));
     }
     row("page-down", down);
     row("end", end);
     row("home", home);
-    const int last = form.resultView->currentIndex().row();
+    const int last = view->currentIndex().row();
     return last == 0 ? 0 : 1;
 }

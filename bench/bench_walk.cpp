@@ -137,9 +137,9 @@ int main(int argc, char **argv)
         return listFile && !writeList(listFile, sources) ? 1 : 0;
     }
 
-    form.keepContaining->setChecked(true);
-    form.containingText->setText(QString::fromUtf8(argv[a + 1]));
-    form.matchCaseBox->setChecked(true);
+    form.findChild<QRadioButton *>("Option1")->setChecked(true);
+    form.findChild<QLineEdit *>("Text1")->setText(QString::fromUtf8(argv[a + 1]));
+    form.findChild<QCheckBox *>("Check6")->setChecked(true);
     t.restart();
     form.startFiltering();
     const double secs = seconds(t);

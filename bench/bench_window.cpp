@@ -69,9 +69,10 @@ int main(int argc, char **argv)
     BenchPort port;
     Form1 form(port);
     const bool keep = std::strcmp(job[1], "keep") == 0;
-    (keep ? form.keepContaining : form.keepNotContaining)->setChecked(true);
-    (keep ? form.containingText : form.notContainingText)->setText(QString::fromUtf8(job[2]));
-    form.matchCaseBox->setChecked(std::strcmp(job[3], "cs") == 0);
+    // The controls as a user's tools find them, by their object names.
+    form.findChild<QRadioButton *>(keep ? "Option1" : "Option2")->setChecked(true);
+    form.findChild<QLineEdit *>(keep ? "Text1" : "Text2")->setText(QString::fromUtf8(job[2]));
+    form.findChild<QCheckBox *>("Check6")->setChecked(std::strcmp(job[3], "cs") == 0);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -82,7 +83,7 @@ int main(int argc, char **argv)
         port.folder = LocalFileName::decode(argv[2]);
         port.extension = QString::fromUtf8(argv[3]);
         port.clock.start();
-        QTest::mouseClick(form.addFolderButton, Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton *>("PushButton3"), Qt::LeftButton);
         addSecs = double(port.clock.nsecsElapsed()) / 1e9;
         if (form.sourceList().store().count() == 0) {
             std::fprintf(stderr, "bench_window: the folder gave no file\n");
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     }
 
     port.clock.start();
-    QTest::mouseClick(form.startButton, Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton *>("PushButton2"), Qt::LeftButton);
     if (port.doneAt < 0) {
         std::fprintf(stderr, "bench_window: the run did not end with \"Done.\"\n");
         return 1;

@@ -22,8 +22,8 @@ class QRadioButton;
 // button's click handler is named for what it does (startFiltering for
 // "Start Filtering") and lives in a Form1_*.cpp file named for that. The
 // controls keep the object names a user's tools see (PushButton2); the
-// error report names each handler as PushButton2_Click. Controls are
-// public so that tests can drive them as a user would.
+// error report names each handler as PushButton2_Click. Tests find the
+// controls by those names, as a user's tools do.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -95,24 +95,6 @@ public:
     // Tests put a function of their own here.
     static void setEndProgram(std::function<void()> end);
 
-    ListView *sourceView = nullptr;
-    ListView *resultView = nullptr;
-    QPushButton *addFilesButton = nullptr;
-    QPushButton *startButton = nullptr;
-    QPushButton *addFolderButton = nullptr;
-    QPushButton *saveButton = nullptr;
-    QPushButton *clearResultsButton = nullptr;
-    QPushButton *clearSourcesButton = nullptr;
-    QPushButton *samplesButton = nullptr;
-    QPushButton *removeContainingButton = nullptr;
-    QPushButton *removeNotContainingButton = nullptr;
-    QGroupBox *filterOptions = nullptr;
-    QRadioButton *keepContaining = nullptr;
-    QRadioButton *keepNotContaining = nullptr;
-    QLineEdit *containingText = nullptr;
-    QLineEdit *notContainingText = nullptr;
-    QCheckBox *matchCaseBox = nullptr;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -140,4 +122,23 @@ private:
     // The widgets whose pointer movement sets the pointer, and how.
     QHash<QObject *, void (Form1::*)()> moveHandlers_;
     std::unique_ptr<Splash> splash_;
+
+    // The controls, built by buildControls() and owned by the window.
+    ListView *sourceView = nullptr;
+    ListView *resultView = nullptr;
+    QPushButton *addFilesButton = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *addFolderButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *clearResultsButton = nullptr;
+    QPushButton *clearSourcesButton = nullptr;
+    QPushButton *samplesButton = nullptr;
+    QPushButton *removeContainingButton = nullptr;
+    QPushButton *removeNotContainingButton = nullptr;
+    QGroupBox *filterOptions = nullptr;
+    QRadioButton *keepContaining = nullptr;
+    QRadioButton *keepNotContaining = nullptr;
+    QLineEdit *containingText = nullptr;
+    QLineEdit *notContainingText = nullptr;
+    QCheckBox *matchCaseBox = nullptr;
 };

@@ -11,6 +11,26 @@
 
 namespace {
 const QString Handler = QStringLiteral("PushButton1_Click");
+// The handler's steps, by the numbers its error report shows. No step has
+// 104 or 128.
+constexpr int ClearPicks = 102;
+constexpr int SetTitle = 106;
+constexpr int SetFilter = 108;
+constexpr int ShowDialog = 110;
+constexpr int TestCancelled = 112;
+constexpr int SplitAnswer = 114;
+constexpr int TestOnePick = 116;
+constexpr int TakeOnePick = 118;
+constexpr int AddOnePick = 120;
+constexpr int TestSeveralPicks = 122;
+constexpr int SetFirstPart = 124;
+constexpr int SetLastPart = 126;
+constexpr int JoinPath = 130; // 130 to 140: one part of several picks
+constexpr int RepairPath = 132;
+constexpr int TestBadName = 134;
+constexpr int AddPath = 136;
+constexpr int ShowBadName = 138;
+constexpr int NextPart = 140;
 } // namespace
 
 QString Form1::badNameMessage(const QString &path)
@@ -31,46 +51,43 @@ void Form1::addFiles()
         return parts.at(i);
     };
 
-    trap.step(102, [&] { picks.clear(); }); // an empty answer then means Cancel
+    trap.step(ClearPicks, [&] { picks.clear(); }); // an empty answer then means Cancel
     // The port's open dialog selects several files and lets a typed name
     // through even when no such file or folder exists; nothing to set here.
-    trap.step(104, [] {});
-    trap.step(106, [&] { title = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"); });
-    trap.step(108, [&] { filter = QStringLiteral("All Files (*.*)"); });
-    trap.step(110, [&] { picks = port_.openFiles(title, filter); });
-    if (trap.value(112, false, [&] { return picks.isEmpty(); }))
+    trap.step(SetTitle, [&] { title = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"); });
+    trap.step(SetFilter, [&] { filter = QStringLiteral("All Files (*.*)"); });
+    trap.step(ShowDialog, [&] { picks = port_.openFiles(title, filter); });
+    if (trap.value(TestCancelled, false, [&] { return picks.isEmpty(); }))
         return;
-    trap.step(114, [&] { parts = SplitPicks(picks); });
-    if (trap.value(116, true, [&] { return parts.size() - 1 == 0; })) {
+    trap.step(SplitAnswer, [&] { parts = SplitPicks(picks); });
+    if (trap.value(TestOnePick, true, [&] { return parts.size() - 1 == 0; })) {
         // One pick is taken as the dialog gave it, untested.
-        trap.step(118, [&] { path = partAt(0); });
-        trap.step(120, [&] { sourceList().append(path); });
+        trap.step(TakeOnePick, [&] { path = partAt(0); });
+        trap.step(AddOnePick, [&] { sourceList().append(path); });
         return;
     }
-    if (!trap.value(122, true, [&] { return parts.size() - 1 > 0; }))
+    if (!trap.value(TestSeveralPicks, true, [&] { return parts.size() - 1 > 0; }))
         return;
-    trap.step(124, [&] { first = 1; });
-    trap.step(126, [&] { last = parts.size() - 1; });
+    trap.step(SetFirstPart, [&] { first = 1; });
+    trap.step(SetLastPart, [&] { last = parts.size() - 1; });
 
-    // Lines 130 to 140 for part i; false when its last step failed, which
+    // Steps JoinPath to NextPart for part i; false when its last step failed, which
     // ends the handler.
     const auto addPart = [&](qsizetype i) {
-        trap.step(130, [&] { path = TreeIntake::join(partAt(0), partAt(i)); });
-        trap.step(132, [&] { path = TreeIntake::repaired(path); });
-        if (!trap.value(134, false, [&] { return IsBadFileName(path); })) {
-            trap.step(136, [&] { sourceList().append(path); });
+        trap.step(JoinPath, [&] { path = TreeIntake::join(partAt(0), partAt(i)); });
+        trap.step(RepairPath, [&] { path = TreeIntake::repaired(path); });
+        if (!trap.value(TestBadName, false, [&] { return IsBadFileName(path); })) {
+            trap.step(AddPath, [&] { sourceList().append(path); });
         } else {
-            trap.step(138, [&] {
+            trap.step(ShowBadName, [&] {
                 showMessage(port_, badNameMessage(path));
             });
         }
-        return trap.step(140, [] {});
+        // Does no work; it stays because a failure here (a test arms its
+        // fault point) ends the handler, as its row of the table says.
+        return trap.step(NextPart, [] {});
     };
-    if (trap.step(128, [] {})) {
-        for (qsizetype i = first; i <= last; ++i)
-            if (!addPart(i))
-                return;
-    } else {
-        addPart(0); // the loop's number still holds 0
-    }
+    for (qsizetype i = first; i <= last; ++i)
+        if (!addPart(i))
+            return;
 }

@@ -13,6 +13,24 @@
 
 namespace {
 const QString Handler = QStringLiteral("PushButton3_Click");
+// The handler's steps, by the numbers its error report shows. Two pairs
+// share a number and are told apart by their part names.
+constexpr int AskExtension = 100;
+constexpr int TestNoExtension = 102;
+constexpr int BrowseFolder = 104;
+constexpr int TestNoFolder = 106;
+constexpr int ShowBusy = 108;
+constexpr int FormRoot = 110;
+constexpr int WalkTree = 112;
+constexpr int TakeFolder = 116; // 116 to 128: one folder of the walk
+constexpr int MatchNames = 118;
+constexpr int TestLeftOut = 122;
+constexpr int JoinPath = 124;
+constexpr int CollectPath = 126;
+constexpr int NextName = 128;       // part "next name"
+constexpr int AddFolderFiles = 128; // part "add the folder's files"
+constexpr int ShowStopped = 130;    // part "stopped"
+constexpr int RestorePointer = 130;
 } // namespace
 
 void Form1::addFolderTree()
@@ -21,23 +39,23 @@ void Form1::addFolderTree()
     QString extension, chosen, rootItem;
     QList<FolderWalk::Folder> folders; // the folder list, each with the files the walk found in it
 
-    trap.step(100, [&] {
+    trap.step(AskExtension, [&] {
         extension = port_.inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for "
                                                   "all txt files, doc for all doc files, etc.)"),
                                    applicationTitle(), QStringLiteral("txt"));
     });
-    if (trap.value(102, false, [&] { return extension.isEmpty(); }))
+    if (trap.value(TestNoExtension, false, [&] { return extension.isEmpty(); }))
         return;
-    trap.step(104, [&] { chosen = port_.browseForFolder(QStringLiteral("Please select folder:")); });
-    if (trap.value(106, false, [&] { return chosen.isEmpty(); }))
+    trap.step(BrowseFolder, [&] { chosen = port_.browseForFolder(QStringLiteral("Please select folder:")); });
+    if (trap.value(TestNoFolder, false, [&] { return chosen.isEmpty(); }))
         return;
-    trap.step(108, [&] { setMousePointer(PointerBusy); });
-    trap.step(110, [&] { rootItem = chosen + QLatin1Char('/'); });
+    trap.step(ShowBusy, [&] { setMousePointer(PointerBusy); });
+    trap.step(FormRoot, [&] { rootItem = chosen + QLatin1Char('/'); });
     // The walk lets events run; the folders it could not read are reported
     // here, once, and the files of all the others still come in.
     // A walk stopped by "Cancel" still adds the files it found.
     std::optional<FolderWalk> walk;
-    trap.step(112, [&] {
+    trap.step(WalkTree, [&] {
         if (rootItem.isEmpty())
             return;
         walk.emplace(rootItem);
@@ -49,30 +67,31 @@ void Form1::addFolderTree()
     const QString pattern = TreeIntake::patternFor(extension);
     ListModel &sources = sourceList();
     ListStore batch; // the paths formed so far; each folder's go to the list in one append
-    // Lines 116 to the second 128 for one folder; false when the handler
-    // goes on at 130.
+    // Steps TakeFolder to AddFolderFiles for one folder; false when the
+    // folders after it are skipped.
     const auto addFolder = [&](const FolderWalk::Folder &f) {
         QString folder;
         QStringList names;
         const qsizetype first = batch.count();
-        trap.step(116, [&] { folder = f.path.chopped(1); });
-        trap.step(118, [&] { names = TreeIntake::matching(f.files, pattern); });
+        trap.step(TakeFolder, [&] { folder = f.path.chopped(1); });
+        trap.step(MatchNames, [&] { names = TreeIntake::matching(f.files, pattern); });
         for (const QString &name : std::as_const(names)) {
-            if (!trap.value(122, false, [&] { return TreeIntake::isLeftOut(name); })) {
+            if (!trap.value(TestLeftOut, false, [&] { return TreeIntake::isLeftOut(name); })) {
                 QString path;
-                trap.step(124, [&] { path = TreeIntake::join(folder, name); });
-                trap.step(126, [&] { batch.append(TreeIntake::repaired(path)); });
+                trap.step(JoinPath, [&] { path = TreeIntake::join(folder, name); });
+                trap.step(CollectPath, [&] { batch.append(TreeIntake::repaired(path)); });
             }
-            if (!trap.step({128, "next name"}, [] {}))
+            if (!trap.step({NextName, "next name"}, [] {}))
                 break;
         }
-        return trap.step({128, "add the folder's files"}, [&] { sources.appendAll(batch, first); });
+        return trap.step({AddFolderFiles, "add the folder's files"}, [&] { sources.appendAll(batch, first); });
     };
     const qsizetype before = sources.count();
     for (const FolderWalk::Folder &f : std::as_const(folders))
         if (!addFolder(f))
             break;
     if (walk && walk->stopped())
-        trap.step({130, "stopped"}, [&] { showMessage(port_, walk->stoppedMessage(sources.count() - before)); });
-    trap.step(130, [&] { setMousePointer(PointerDefault); });
+        trap.step({ShowStopped, "stopped"},
+                  [&] { showMessage(port_, walk->stoppedMessage(sources.count() - before)); });
+    trap.step(RestorePointer, [&] { setMousePointer(PointerDefault); });
 }

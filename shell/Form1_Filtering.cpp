@@ -16,12 +16,24 @@
 namespace {
 
 const QString Handler = QStringLiteral("PushButton2_Click");
+// The handler's steps, by the numbers its error report shows.
+constexpr int TestAnySources = 100;
+constexpr int ShowBusy = 102;
+constexpr int ReadMatchCase = 104;
+constexpr int ClearResults = 106;
+constexpr int TakePath = 110;
+constexpr int ReadFile = 112;
+constexpr int AppendContaining = 128;
+constexpr int AppendNotContaining = 134;
+constexpr int ShowOutcome = 140;
+constexpr int ShowNoFiles = 142;
+constexpr int RestorePointer = 144;
 
 // The steps from 108 to 138 through the run: each file read once, in
 // blocks, its accepted lines appended straight to the result store. The
-// run's hooks are the steps that report: 110 takes the path, 112 reads the
-// file, 128 or 134 append. "Cancel" in the progress window stops the run
-// at the end of the block it is in; the lines kept so far stay.
+// run's hooks are the steps that report: TakePath, ReadFile, and
+// AppendContaining or AppendNotContaining. "Cancel" in the progress window
+// stops the run at the end of the block it is in; the lines kept so far stay.
 FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, ListModel &results,
                                   const FilteringRun::Options &options)
 {
@@ -44,13 +56,13 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     };
     FilteringRun::Hooks hooks;
     hooks.pathOf = [&](qsizetype i) {
-        trap.step(110, [&] { path = sources.text(i); });
+        trap.step(TakePath, [&] { path = sources.text(i); });
         return path;
     };
     hooks.pathAhead = [&](qsizetype i) { return sources.text(i); };
     hooks.fileStarted = [&](qsizetype i, const QString &) {
         current = i;
-        trap.faultPoint(112);
+        trap.faultPoint(ReadFile);
     };
     hooks.progress = [&](qsizetype i, qint64 done, qint64 size) {
         const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
@@ -59,14 +71,14 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     hooks.waiting = [&](qsizetype i) { tick(double(i - 1) / double(n)); };
     hooks.fileFailed = [&](qsizetype, std::exception_ptr e) {
         publish(); // the view learns that the file's lines were taken back
-        trap.fail(112, e);
+        trap.fail(ReadFile, e);
     };
     hooks.fileEnded = [&](qsizetype i) { tick(double(i) / double(n)); };
     // A line that cannot be added is reported at its append step, once per
     // run; the run goes on with the next line.
     hooks.appendFailed = [&](std::exception_ptr e) {
         results.sync();
-        trap.fail(options.keep == Matcher::Keep::Containing ? 128 : 134, e);
+        trap.fail(options.keep == Matcher::Keep::Containing ? AppendContaining : AppendNotContaining, e);
     };
     StoreLines sink(results.store());
     FilteringRun run(options, hooks);
@@ -81,11 +93,11 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
 void Form1::startFiltering()
 {
     StepTrap trap(port_, Handler);
-    if (trap.value(100, true, [&] { return sourceList().count() >= 1; })) {
-        trap.step(102, [&] { setMousePointer(PointerBusy); });
+    if (trap.value(TestAnySources, true, [&] { return sourceList().count() >= 1; })) {
+        trap.step(ShowBusy, [&] { setMousePointer(PointerBusy); });
         FilteringRun::Options options;
-        trap.step(104, [&] { options.matchCase = matchCaseBox->checkState() == Qt::Checked; });
-        trap.step(106, [&] { resultList().clear(); });
+        trap.step(ReadMatchCase, [&] { options.matchCase = matchCaseBox->checkState() == Qt::Checked; });
+        trap.step(ClearResults, [&] { resultList().clear(); });
         // The window takes no input during the run, so the options read as
         // it starts hold for every line.
         options.keep = keepContaining->isChecked()      ? Matcher::Keep::Containing
@@ -95,13 +107,13 @@ void Form1::startFiltering()
                        : options.keep == Matcher::Keep::NotContaining ? notContainingText->text()
                                                                        : QString();
         const FilteringRun::Outcome outcome = filterFiles(trap, *this, sourceList(), resultList(), options);
-        trap.step(140, [&] {
+        trap.step(ShowOutcome, [&] {
             showMessage(port_, outcome.stopped ? FilteringRun::stoppedMessage(outcome, resultList().count(),
                                                                                 sourceList().count())
                                                : QStringLiteral("Done."));
         });
     } else {
-        trap.step(142, [&] { showMessage(port_, QStringLiteral("No files added.")); });
+        trap.step(ShowNoFiles, [&] { showMessage(port_, QStringLiteral("No files added.")); });
     }
-    trap.step(144, [&] { setMousePointer(PointerDefault); });
+    trap.step(RestorePointer, [&] { setMousePointer(PointerDefault); });
 }

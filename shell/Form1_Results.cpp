@@ -15,6 +15,19 @@ namespace {
 
 enum class Prune { Containing, NotContaining };
 
+const QString PruneContainingHandler = QStringLiteral("PushButton19_Click");
+const QString PruneNotContainingHandler = QStringLiteral("PushButton20_Click");
+// The removal handlers' steps, by the numbers their error report shows.
+namespace PruneStep {
+constexpr int AskText = 100;
+constexpr int TestCancelled = 102;
+constexpr int ShowBusy = 104;
+constexpr int TestAnyResults = 106;
+constexpr int RemoveLines = 112;
+constexpr int ShowNoResults = 118;
+constexpr int RestorePointer = 120;
+} // namespace PruneStep
+
 // Steps 100 to 120 of both removal handlers; they differ in the prompt and
 // the routine only.
 void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QString &handler,
@@ -22,12 +35,12 @@ void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QS
 {
     StepTrap trap(port, handler);
     QString answer;
-    trap.step(100, [&] { answer = port.inputBox(prompt, applicationTitle(), QString()); });
-    if (trap.value(102, false, [&] { return answer.isEmpty(); }))
+    trap.step(PruneStep::AskText, [&] { answer = port.inputBox(prompt, applicationTitle(), QString()); });
+    if (trap.value(PruneStep::TestCancelled, false, [&] { return answer.isEmpty(); }))
         return; // cancelled: nothing changes, the pointer included
-    trap.step(104, [&] { window.setMousePointer(Form1::PointerBusy); });
-    if (trap.value(106, true, [&] { return results.count() >= 1; })) {
-        trap.step(112, [&] {
+    trap.step(PruneStep::ShowBusy, [&] { window.setMousePointer(Form1::PointerBusy); });
+    if (trap.value(PruneStep::TestAnyResults, true, [&] { return results.count() >= 1; })) {
+        trap.step(PruneStep::RemoveLines, [&] {
             ListStore &store = results.store();
             struct Publish { // the view learns of the removals, even after a failure
                 ListModel &m;
@@ -51,20 +64,45 @@ void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QS
                 RemoveItemsNotContaining(store, answer, progress);
         });
     } else {
-        trap.step(118, [&] { showMessage(port, QStringLiteral("There are no results to remove.")); });
+        trap.step(PruneStep::ShowNoResults,
+                  [&] { showMessage(port, QStringLiteral("There are no results to remove.")); });
     }
-    trap.step(120, [&] { window.setMousePointer(Form1::PointerDefault); });
+    trap.step(PruneStep::RestorePointer, [&] { window.setMousePointer(Form1::PointerDefault); });
 }
 
 const QString SaveHandler = QStringLiteral("PushButton4_Click");
+// The save handler's steps, by the numbers its error report shows. No step
+// has 108.
+namespace SaveStep {
+constexpr int ClearFileName = 106;
+constexpr int SetTitle = 110;
+constexpr int SetFilter = 112;
+constexpr int ShowDialog = 114;
+constexpr int TakePath = 116;
+constexpr int TestCancelled = 118;
+constexpr int TestExists = 120;
+constexpr int AskOverwrite = 122;
+constexpr int TakeYes = 124;
+constexpr int TestNotYes = 126;
+constexpr int ShowBusy = 128;
+constexpr int OpenTemporary = 130; // 130 to 140: writing the file
+constexpr int TakeSnapshot = 132;
+constexpr int ShowProgress = 134;
+constexpr int WriteSome = 136;
+constexpr int NextBlock = 138;
+constexpr int CommitFile = 140;
+constexpr int ShowDone = 142;
+constexpr int RestorePointer = 144;
+} // namespace SaveStep
 
-// What the save dialog is set up with before it is shown.
+const QString ClearHandler = QStringLiteral("PushButton5_Click");
+// The clear handler's one step, by the number its error report shows.
+constexpr int ClearList = 100;
+
+// What the save dialog is set up with before it is shown. The port's save
+// dialog never asks about overwriting on its own: the handler asks.
 struct SaveDialogSetup {
     QString fileName;
-    // Open-file-name flags (read-only, multi-select, explorer, long names).
-    // The port's save dialog never asks about overwriting on its own: the
-    // handler asks.
-    unsigned flags = 0;
     QString title;
     QString filter;
 };
@@ -76,76 +114,75 @@ struct SaveDialogSetup {
 bool writeResults(QWidget &window, StepTrap &trap, const ListModel &results, const QString &path)
 {
     ResultWriter writer(path);
-    if (!trap.step(130, [&] { writer.open(); }))
+    if (!trap.step(SaveStep::OpenTemporary, [&] { writer.open(); }))
         return false;
     // The save writes what the list held when writing began; the window may
     // clear, narrow or refill the list meanwhile without touching it.
     std::shared_ptr<const ListStore> list;
-    if (!trap.step(132, [&] { list = results.snapshot(); }))
+    if (!trap.step(SaveStep::TakeSnapshot, [&] { list = results.snapshot(); }))
         return false;
     const qsizetype n = list->count();
     WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Accepted);
     const QString label = QStringLiteral("Saving %1").arg(QFileInfo(path).fileName());
     qsizetype next = 0;
     while (next < n) {
-        trap.step(134, [&] { feedback.tick(double(next) / double(n), label); });
-        if (!trap.step(136, [&] { next = writer.writeSome(*list, next, WorkFeedback::IntervalMs); }))
+        trap.step(SaveStep::ShowProgress, [&] { feedback.tick(double(next) / double(n), label); });
+        if (!trap.step(SaveStep::WriteSome, [&] { next = writer.writeSome(*list, next, WorkFeedback::IntervalMs); }))
             return false;
-        if (!trap.step(138, [] {}))
+        if (!trap.step(SaveStep::NextBlock, [] {}))
             return false;
     }
-    return trap.step(140, [&] { writer.commit(); });
+    return trap.step(SaveStep::CommitFile, [&] { writer.commit(); });
 }
 
 } // namespace
 
 void Form1::removeResultsContaining()
 {
-    removeResults(port_, resultList(), *this, QStringLiteral("PushButton19_Click"),
+    removeResults(port_, resultList(), *this, PruneContainingHandler,
                   QStringLiteral("Remove results containing this text: "), Prune::Containing);
 }
 
 void Form1::removeResultsNotContaining()
 {
-    removeResults(port_, resultList(), *this, QStringLiteral("PushButton20_Click"),
+    removeResults(port_, resultList(), *this, PruneNotContainingHandler,
                   QStringLiteral("Remove results not containing this text: "), Prune::NotContaining);
 }
 
 void Form1::clearResults()
 {
-    StepTrap trap(port_, QStringLiteral("PushButton5_Click"));
-    trap.step(100, [&] { resultList().clear(); });
+    StepTrap trap(port_, ClearHandler);
+    trap.step(ClearList, [&] { resultList().clear(); });
 }
 
 void Form1::saveResults()
 {
     StepTrap trap(port_, SaveHandler);
     SaveDialogSetup dialog;
-    trap.step(106, [&] { dialog.fileName.clear(); });
-    trap.step(108, [&] { dialog.flags = 0x280201; });
-    trap.step(110, [&] { dialog.title = QStringLiteral("Save"); });
-    trap.step(112, [&] { dialog.filter = QStringLiteral("Text Files (*.txt);;All Files (*.*)"); });
-    trap.step(114, [&] { dialog.fileName = port_.saveFile(dialog.title, dialog.filter); });
+    trap.step(SaveStep::ClearFileName, [&] { dialog.fileName.clear(); });
+    trap.step(SaveStep::SetTitle, [&] { dialog.title = QStringLiteral("Save"); });
+    trap.step(SaveStep::SetFilter, [&] { dialog.filter = QStringLiteral("Text Files (*.txt);;All Files (*.*)"); });
+    trap.step(SaveStep::ShowDialog, [&] { dialog.fileName = port_.saveFile(dialog.title, dialog.filter); });
     QString path;
-    trap.step(116, [&] { path = dialog.fileName; });
-    if (trap.value(118, false, [&] { return path.isEmpty(); }))
+    trap.step(SaveStep::TakePath, [&] { path = dialog.fileName; });
+    if (trap.value(SaveStep::TestCancelled, false, [&] { return path.isEmpty(); }))
         return; // cancelled: nothing written, the pointer untouched
 
     bool yes = false; // a question that failed gave no answer
-    if (trap.value(120, true, [&] { return FileExists(path); })) {
-        trap.step(122, [&] {
+    if (trap.value(SaveStep::TestExists, true, [&] { return FileExists(path); })) {
+        trap.step(SaveStep::AskOverwrite, [&] {
             yes = askYesNo(port_, QStringLiteral("Are you sure you wish to overwrite ") + path
                                       + QStringLiteral(" ?"));
         });
     } else {
-        trap.step(124, [&] { yes = true; });
+        trap.step(SaveStep::TakeYes, [&] { yes = true; });
     }
     // Without a clear Yes nothing is written.
-    if (trap.value(126, true, [&] { return !yes; }))
+    if (trap.value(SaveStep::TestNotYes, true, [&] { return !yes; }))
         return;
 
-    trap.step(128, [&] { setMousePointer(PointerBusy); });
+    trap.step(SaveStep::ShowBusy, [&] { setMousePointer(PointerBusy); });
     if (writeResults(*this, trap, resultList(), path))
-        trap.step(142, [&] { showMessage(port_, QStringLiteral("Done.")); });
-    trap.step(144, [&] { setMousePointer(PointerDefault); });
+        trap.step(SaveStep::ShowDone, [&] { showMessage(port_, QStringLiteral("Done.")); });
+    trap.step(SaveStep::RestorePointer, [&] { setMousePointer(PointerDefault); });
 }

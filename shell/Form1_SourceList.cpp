@@ -10,6 +10,12 @@
 #include "sources/FolderWalk.h"
 #include "sources/TreeIntake.h"
 
+namespace {
+const QString ClearHandler = QStringLiteral("PushButton6_Click");
+// The clear handler's one step, by the number its error report shows.
+constexpr int ClearList = 100;
+} // namespace
+
 void Form1::judgeDragOverSources(const QMimeData *data, Qt::DropAction &effect)
 {
     if (!OffersFiles(data))
@@ -69,6 +75,6 @@ void Form1::removeSelectedSource()
 
 void Form1::clearSources()
 {
-    StepTrap trap(port_, QStringLiteral("PushButton6_Click"));
-    trap.step(100, [&] { sourceList().clear(); });
+    StepTrap trap(port_, ClearHandler);
+    trap.step(ClearList, [&] { sourceList().clear(); });
 }

@@ -7,6 +7,7 @@
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
 #include "support/CancelProgress.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -134,11 +135,11 @@ void FilteringRunTest::optionsAndCase()
     Form1 form(port);
     form.sourceList().append(dir.write("a.txt", "ABC\nabc\nxyz\n"));
     form.sourceList().append(dir.write("empty.txt", ""));
-    (option2 ? form.keepNotContaining : form.keepContaining)->setChecked(true);
-    (option2 ? form.notContainingText : form.containingText)->setText(text);
+    namedChild<QRadioButton>(form, option2 ? "Option2" : "Option1")->setChecked(true);
+    namedChild<QLineEdit>(form, option2 ? "Text2" : "Text1")->setText(text);
     // The other box must not be consulted.
-    (option2 ? form.containingText : form.notContainingText)->setText(QStringLiteral("never"));
-    form.matchCaseBox->setChecked(matchCase);
+    namedChild<QLineEdit>(form, option2 ? "Text1" : "Text2")->setText(QStringLiteral("never"));
+    namedChild<QCheckBox>(form, "Check6")->setChecked(matchCase);
     form.startFiltering();
     QCOMPARE(results(form), want);
 }
@@ -163,10 +164,10 @@ void FilteringRunTest::enterInASearchBoxStartsTheRun()
     ScriptedDialogPort port;
     Form1 form(port);
     form.sourceList().append(dir.write("a.txt", "abc\nxyz\n"));
-    (option2 ? form.keepNotContaining : form.keepContaining)->setChecked(true);
-    form.containingText->setText(QStringLiteral("b"));
-    form.notContainingText->setText(QStringLiteral("b"));
-    QTest::keyClick(inText2 ? form.notContainingText : form.containingText, Qt::Key_Return);
+    namedChild<QRadioButton>(form, option2 ? "Option2" : "Option1")->setChecked(true);
+    namedChild<QLineEdit>(form, "Text1")->setText(QStringLiteral("b"));
+    namedChild<QLineEdit>(form, "Text2")->setText(QStringLiteral("b"));
+    QTest::keyClick(namedChild<QLineEdit>(form, inText2 ? "Text2" : "Text1"), Qt::Key_Return);
     QTRY_COMPARE(port.messages(), QStringList{Done});
     QCOMPARE(results(form), want);
 }
@@ -194,7 +195,7 @@ void FilteringRunTest::secondRunReplacesResults()
     form.startFiltering();
     form.startFiltering();
     QCOMPARE(results(form), (QStringList{"1", "2"}));
-    QCOMPARE(form.resultView->model()->rowCount(), 2);
+    QCOMPARE(namedChild<ListView>(form, "ListView2")->model()->rowCount(), 2);
 }
 
 void FilteringRunTest::unreadableSourcesAreReportedAtLine112AndRunGoesOn()
@@ -344,8 +345,8 @@ void FilteringRunTest::continuation()
         form.sourceList().append(dir.write("b.txt", "b1"));
     }
     if (keepNot) {
-        form.keepNotContaining->setChecked(true);
-        form.notContainingText->setText(QStringLiteral("zzz"));
+        namedChild<QRadioButton>(form, "Option2")->setChecked(true);
+        namedChild<QLineEdit>(form, "Text2")->setText(QStringLiteral("zzz"));
     }
     const bool append = line == 128 || line == 134;
     if (append)
@@ -442,9 +443,10 @@ void FilteringRunTest::resultMenuTellsWhereALineCameFrom()
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QRect row = form.resultView->visualRect(form.resultList().index(0));
-    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), form.resultView->viewport()->mapToGlobal(row.center()));
-    QApplication::sendEvent(form.resultView->viewport(), &click);
+    QWidget *const resultRows = namedChild<ListView>(form, "ListView2")->viewport();
+    const QRect row = namedChild<ListView>(form, "ListView2")->visualRect(form.resultList().index(0));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), resultRows->mapToGlobal(row.center()));
+    QApplication::sendEvent(resultRows, &click);
     QMenu *shown = nullptr;
     QTRY_VERIFY((shown = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
     QCOMPARE(texts(shown).first(), a + ":1 (off)");

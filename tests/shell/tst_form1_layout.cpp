@@ -2,6 +2,7 @@
 // control is, what it says, its font and keyboard position, and how the
 // pointer follows the mouse.
 #include "shell/Form1.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"
 
 #include <QApplication>
@@ -133,13 +134,15 @@ private slots:
         // comes after every control of a lower tab position.
         if (w->focusPolicy() & Qt::TabFocus) {
             QStringList chain;
-            QWidget *at = form_->sourceView;
+            QWidget *const first = namedChild<ListView>(*form_, "ListView1");
+            QWidget *const frame = namedChild<QGroupBox>(*form_, "Frame1");
+            QWidget *at = first;
             do {
                 if ((at->focusPolicy() & Qt::TabFocus) && at->parentWidget()
-                    && (at->parentWidget() == form_.get() || at->parentWidget() == form_->filterOptions))
+                    && (at->parentWidget() == form_.get() || at->parentWidget() == frame))
                     chain << at->objectName();
                 at = at->nextInFocusChain();
-            } while (at != form_->sourceView);
+            } while (at != first);
             const QStringList expected = {"ListView1", "PushButton1", "PushButton3", "PushButton2",
                                           "Option1", "Text1", "Option2", "Text2", "ListView2",
                                           "PushButton4", "PushButton5", "Check6", "PushButton6",
@@ -158,19 +161,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         for (int i = 0; i < 3; ++i)
             form_->sourceList().append(QStringLiteral("entry %1").arg(i));
-        form_->sourceView->setFocus();
-        form_->sourceView->setCurrentIndex(form_->sourceView->model()->index(0, 0));
-        QTest::keyClick(form_->sourceView, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->addFilesButton);
-        form_->resultView->setFocus();
-        QTest::keyClick(form_->resultView, Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), form_->notContainingText);
+        ListView *const sources = namedChild<ListView>(*form_, "ListView1");
+        ListView *const results = namedChild<ListView>(*form_, "ListView2");
+        sources->setFocus();
+        sources->setCurrentIndex(sources->model()->index(0, 0));
+        QTest::keyClick(sources, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), namedChild<QPushButton>(*form_, "PushButton1"));
+        results->setFocus();
+        QTest::keyClick(results, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), namedChild<QLineEdit>(*form_, "Text2"));
     }
 
     void looks()
     {
-        for (QWidget *w : std::initializer_list<QWidget *>{form_->filterOptions, form_->keepContaining, form_->keepNotContaining,
-                                                           form_->matchCaseBox}) {
+        for (const char *name : {"Frame1", "Option1", "Option2", "Check6"}) {
+            QWidget *w = namedChild<QWidget>(*form_, name);
             QVERIFY(w->autoFillBackground());
             QCOMPARE(w->palette().color(w->backgroundRole()), QColor(Qt::white));
         }
@@ -179,8 +184,8 @@ private slots:
             QCOMPARE(b->palette().color(QPalette::ButtonText), QApplication::palette().color(QPalette::ButtonText));
         }
         // Text boxes and lists keep the system's colours.
-        for (QWidget *w : std::initializer_list<QWidget *>{form_->containingText, form_->notContainingText, form_->sourceView,
-                                                           form_->resultView}) {
+        for (const char *name : {"Text1", "Text2", "ListView1", "ListView2"}) {
+            QWidget *w = namedChild<QWidget>(*form_, name);
             QCOMPARE(w->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
             QCOMPARE(w->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
         }
@@ -188,16 +193,16 @@ private slots:
 
     void initialStates()
     {
-        QVERIFY(form_->keepContaining->isChecked());
-        QVERIFY(!form_->keepNotContaining->isChecked());
-        QVERIFY(form_->containingText->text().isEmpty());
-        QVERIFY(form_->notContainingText->text().isEmpty());
-        QVERIFY(!form_->matchCaseBox->isChecked());
+        QVERIFY(namedChild<QRadioButton>(*form_, "Option1")->isChecked());
+        QVERIFY(!namedChild<QRadioButton>(*form_, "Option2")->isChecked());
+        QVERIFY(namedChild<QLineEdit>(*form_, "Text1")->text().isEmpty());
+        QVERIFY(namedChild<QLineEdit>(*form_, "Text2")->text().isEmpty());
+        QVERIFY(!namedChild<QCheckBox>(*form_, "Check6")->isChecked());
         QCOMPARE(form_->sourceList().count(), 0);
         QCOMPARE(form_->resultList().count(), 0);
         // One group: choosing the second option clears the first.
-        form_->keepNotContaining->click();
-        QVERIFY(!form_->keepContaining->isChecked());
+        namedChild<QRadioButton>(*form_, "Option2")->click();
+        QVERIFY(!namedChild<QRadioButton>(*form_, "Option1")->isChecked());
     }
 
     void onlyTheSourceListTakesDrops_data()
@@ -225,11 +230,11 @@ private slots:
     void buttonsRunTheirHandlers()
     {
         // "Start Filtering" with an empty source list says so.
-        QTest::mouseClick(form_->startButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*form_, "PushButton2"), Qt::LeftButton);
         QCOMPARE(port_.messages(), QStringList{QStringLiteral("No files added.")});
         // "Add Text File(s)" opens the open-file dialog.
         port_.clear();
-        QTest::mouseClick(form_->addFilesButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*form_, "PushButton1"), Qt::LeftButton);
         QCOMPARE(port_.shown.size(), 1);
         QCOMPARE(port_.shown.first().kind, QStringLiteral("open"));
         port_.clear();
@@ -283,9 +288,9 @@ private slots:
 
     void pointerAcrossTheWindow()
     {
-        moveOver(form_->sourceView->viewport(), QPoint(100, 60));
+        moveOver(namedChild<ListView>(*form_, "ListView1")->viewport(), QPoint(100, 60));
         QCOMPARE(form_->mousePointer(), 0);
-        moveOver(form_->addFilesButton, QPoint(30, 10));
+        moveOver(namedChild<QPushButton>(*form_, "PushButton1"), QPoint(30, 10));
         QCOMPARE(form_->mousePointer(), 99);
         // Without a hand picture, the hand shows the ordinary arrow.
         QVERIFY(!form_->hasMouseIcon());
@@ -297,14 +302,14 @@ private slots:
         QPixmap picture(32, 32);
         picture.fill(Qt::red);
         form_->setMouseIcon(QCursor(picture, 12, 1));
-        moveOver(form_->saveButton, QPoint(30, 10));
+        moveOver(namedChild<QPushButton>(*form_, "PushButton4"), QPoint(30, 10));
         QCOMPARE(form_->cursor().shape(), Qt::BitmapCursor);
         QCOMPARE(form_->cursor().hotSpot(), QPoint(12, 1));
 
         // The busy pointer stays whatever the mouse crosses.
         form_->setMousePointer(Form1::PointerBusy);
-        moveOver(form_->removeNotContainingButton, QPoint(30, 10));
-        moveOver(form_->resultView->viewport(), QPoint(100, 60));
+        moveOver(namedChild<QPushButton>(*form_, "PushButton20"), QPoint(30, 10));
+        moveOver(namedChild<ListView>(*form_, "ListView2")->viewport(), QPoint(100, 60));
         QCOMPARE(form_->mousePointer(), 11);
         QCOMPARE(form_->cursor().shape(), Qt::WaitCursor);
     }

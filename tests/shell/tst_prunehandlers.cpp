@@ -6,6 +6,7 @@
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
 #include "support/ListEntries.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"
 
 #include <QAbstractItemModelTester>
@@ -74,7 +75,7 @@ void PruneHandlersTest::handlerPrunes()
     ListModel &results = form.resultList();
     QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
     fill(results, before);
-    form.matchCaseBox->setChecked(matchCase);
+    namedChild<QCheckBox>(form, "Check6")->setChecked(matchCase);
     port.inputs << search;
 
     containing ? form.removeResultsContaining() : form.removeResultsNotContaining();

@@ -8,6 +8,7 @@
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
 #include "support/ListEntries.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -145,8 +146,8 @@ void SavingTest::wholeJobFromUtf16Source()
     const QString source = dir.write(QStringLiteral("source.txt"), utf16);
     Saving s;
     s.form.sourceList().append(source);
-    s.form.keepContaining->setChecked(true);
-    s.form.containingText->setText(QStringLiteral("a"));
+    namedChild<QRadioButton>(s.form, "Option1")->setChecked(true);
+    namedChild<QLineEdit>(s.form, "Text1")->setText(QStringLiteral("a"));
     s.form.startFiltering();
     QCOMPARE(s.results.count(), 4);
 

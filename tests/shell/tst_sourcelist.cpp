@@ -11,6 +11,7 @@
 #include "support/CancelProgress.h"
 #include "support/IsolatedStart.h"
 #include "support/ListEntries.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"
 #include "support/TempFiles.h"
 
@@ -35,7 +36,7 @@ QStringList under(const QString &root, const QStringList &relative)
 // when the list took the drop.
 bool dropOn(Form1 &form, QMimeData *data)
 {
-    QWidget *target = form.sourceView->viewport();
+    QWidget *target = namedChild<ListView>(form, "ListView1")->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -354,7 +355,7 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             list += "file:///nowhere/" + QByteArray::number(i) + ".txt\r\n";
         data.setData(QStringLiteral("text/uri-list"), list);
-        QWidget *target = form_->sourceView->viewport();
+        QWidget *target = namedChild<ListView>(*form_, "ListView1")->viewport();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
@@ -376,16 +377,17 @@ private slots:
         QCOMPARE(sources(), QStringList({"/1", "/2", "/3"}));
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        const QRect row = form_->sourceView->visualRect(list.index(1));
-        QTest::mouseClick(form_->sourceView->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        QTest::mouseDClick(form_->sourceView->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        ListView *const view = namedChild<ListView>(*form_, "ListView1");
+        const QRect row = view->visualRect(list.index(1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QCOMPARE(sources(), QStringList({"/1", "/3"}));
         // The keyboard's way: Delete on the selected row does the same.
-        form_->sourceView->setFocus();
-        QTest::keyClick(form_->sourceView, Qt::Key_Down);
-        QTest::keyClick(form_->sourceView, Qt::Key_Delete);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(sources(), QStringList({"/1"}));
-        QTest::keyClick(form_->resultView, Qt::Key_Delete); // the result list keeps its rows
+        QTest::keyClick(namedChild<ListView>(*form_, "ListView2"), Qt::Key_Delete); // the result list keeps its rows
     }
 
     void clearListEmptiesOnlyTheSources()

@@ -7,6 +7,7 @@
 #include "shell/Startup.h"
 #include "shell/WorkFeedback.h"
 #include "support/IsolatedStart.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ private slots:
 
         QCOMPARE(form.windowTitle(), QStringLiteral("Norvale"));
         QCOMPARE(background(&form), QColor(Qt::white)); // no skin
-        QCOMPARE(background(form.filterOptions), QColor(Qt::white));
+        QCOMPARE(background(namedChild<QGroupBox>(form, "Frame1")), QColor(Qt::white));
         QVERIFY(form.styleSheet().isEmpty());
         QVERIFY(form.windowIcon().availableSizes().isEmpty());
         QVERIFY(!form.hasMouseIcon());
@@ -119,12 +120,14 @@ private slots:
         QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
 
-        for (ListView *list : {form.sourceView, form.resultView}) {
+        ListView *const sources = namedChild<ListView>(form, "ListView1");
+        ListView *const results = namedChild<ListView>(form, "ListView2");
+        for (ListView *list : {sources, results}) {
             QCOMPARE(list->model()->columnCount(), 1);
             QCOMPARE(list->columnWidth(0), 7000 / 15);
         }
-        QCOMPARE(form.sourceView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
-        QCOMPARE(form.resultView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Result(s)"));
+        QCOMPARE(sources->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
+        QCOMPARE(results->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Result(s)"));
     }
 
     void skinFile_data()
@@ -150,17 +153,17 @@ private slots:
 
         ScriptedDialogPort port;
         Form1 form(port);
-        const QColor text1Base = form.containingText->palette().color(QPalette::Base);
+        const QColor text1Base = namedChild<QLineEdit>(form, "Text1")->palette().color(QPalette::Base);
         LoadSkin(form);
 
         const QColor face = QApplication::palette().color(QPalette::Button);
         const QColor expected = skinned ? face : QColor(Qt::white);
-        for (QWidget *w : std::initializer_list<QWidget *>{&form, form.filterOptions, form.keepContaining, form.keepNotContaining,
-                                                           form.matchCaseBox})
-            QCOMPARE(background(w), expected);
+        QCOMPARE(background(&form), expected);
+        for (const char *name : {"Frame1", "Option1", "Option2", "Check6"})
+            QCOMPARE(background(namedChild<QWidget>(form, name)), expected);
         // Buttons, text boxes and lists keep their colours.
-        QCOMPARE(form.addFilesButton->palette().color(QPalette::Button), QColor(Qt::white));
-        QCOMPARE(form.containingText->palette().color(QPalette::Base), text1Base);
+        QCOMPARE(namedChild<QPushButton>(form, "PushButton1")->palette().color(QPalette::Button), QColor(Qt::white));
+        QCOMPARE(namedChild<QLineEdit>(form, "Text1")->palette().color(QPalette::Base), text1Base);
         QCOMPARE(form.styleSheet(), kind == QLatin1String("file") ? QString::fromUtf8(sheet) : QString());
     }
 
@@ -207,7 +210,7 @@ private slots:
         Form1 form(port);
         form.startUp();
         QVERIFY(!form.styleSheet().isEmpty());
-        QCOMPARE(background(form.filterOptions), QApplication::palette().color(QPalette::Button));
+        QCOMPARE(background(namedChild<QGroupBox>(form, "Frame1")), QApplication::palette().color(QPalette::Button));
         const QList<QSize> sizes = form.windowIcon().availableSizes();
         for (int side : {32, 48, 128, 256})
             QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
@@ -231,19 +234,20 @@ private slots:
 
         ScriptedDialogPort port;
         Form1 form(port);
+        const QAbstractItemModel *sources = namedChild<ListView>(form, "ListView1")->model();
         bool seen = false;
         QTimer::singleShot(50, &form, [&] {
             seen = true;
             QVERIFY(form.splashWindow() && form.splashWindow()->isVisible());
             QVERIFY(!form.isVisible());
             QCOMPARE(form.windowTitle(), QStringLiteral("Norvale"));
-            QVERIFY(form.sourceView->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+            QVERIFY(sources->headerData(0, Qt::Horizontal).toString().isEmpty());
         });
         form.startUp();
         QVERIFY(seen);
         QVERIFY(form.splashWindow()->wasShown());
         QVERIFY(!form.splashWindow()->isVisible());
-        QCOMPARE(form.sourceView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
+        QCOMPARE(sources->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text File(s)"));
     }
 
     void homePageOnADrawOfSeven_data()
@@ -300,7 +304,7 @@ private slots:
             form.close();
             endingsDuringTheBox = endings_;
         };
-        QTest::mouseClick(form.startButton, Qt::LeftButton); // "No files added."
+        QTest::mouseClick(namedChild<QPushButton>(form, "PushButton2"), Qt::LeftButton); // "No files added."
         QCOMPARE(endingsDuringTheBox, 1);
     }
 };

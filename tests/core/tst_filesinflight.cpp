@@ -198,7 +198,7 @@ void FilesInFlightTest::sameAsOneThread()
     };
     const QStringList alone = runWith(0);
     QVERIFY(alone.size() > 10);
-    for (const int workers : {1, 2, 3}) {
+    for (const int workers : {1, 2, 3, 4}) {
         const QStringList ahead = runWith(workers);
         for (qsizetype i = 0; i < qMin(alone.size(), ahead.size()); ++i)
             QVERIFY2(alone[i] == ahead[i],

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -53,6 +54,7 @@ FilesInFlight::FilesInFlight(const Settings &settings) : settings_(settings)
 {
     for (qsizetype i = 0; i < Slots; ++i)
         slots_.push_back(std::make_unique<Slot>());
+    spares_.reserve(Spares);
     for (int i = 0; i < settings_.workers; ++i) {
         try {
             threads_.emplace_back([this] { work(); });
@@ -141,12 +143,45 @@ void FilesInFlight::release(qsizetype position)
         return; // no worker has it, nor will
     awaitRead(position, position, {});
     {
-        const size_t bytes = slot.kept.bytes();
-        const size_t before = held_.fetch_sub(bytes);
+        const size_t freed = freeKept(slot.kept);
+        const size_t before = held_.fetch_sub(freed);
         slot.state.store(Free, std::memory_order_release);
-        if (before >= HeldInAll && before - bytes < HeldInAll)
+        if (before >= HeldInAll && before - freed < HeldInAll)
             wakeWorkers(); // room again for the workers
     }
+}
+
+size_t FilesInFlight::freeKept(KeptLines &kept)
+{
+    const size_t held = kept.pagesHeld();
+    if (held > 3 * KeptForNext && spareCount_.load(std::memory_order_relaxed) < Spares) {
+        const std::lock_guard lock(spareLock_);
+        if (spares_.size() < Spares && spareBytes_ + held <= SpareBytes) {
+            kept.recycle(SIZE_MAX); // empty, every page kept
+            spares_.push_back(std::move(kept));
+            kept = KeptLines();
+            spareBytes_ += held;
+            spareCount_.store(spares_.size(), std::memory_order_relaxed);
+            return 0;
+        }
+    }
+    kept.recycle(KeptForNext);
+    return held - kept.pagesHeld();
+}
+
+size_t FilesInFlight::takeSpare(KeptLines &kept)
+{
+    if (spareCount_.load(std::memory_order_relaxed) == 0)
+        return 0;
+    const std::lock_guard lock(spareLock_);
+    if (spares_.empty())
+        return 0;
+    const size_t spare = spares_.back().pagesHeld();
+    kept = std::move(spares_.back()); // the place's own pages go back
+    spares_.pop_back();
+    spareBytes_ -= spare;
+    spareCount_.store(spares_.size(), std::memory_order_relaxed);
+    return spare;
 }
 
 void FilesInFlight::stop() { stopAsked_.store(true, std::memory_order_relaxed); }
@@ -168,11 +203,17 @@ void FilesInFlight::work()
                 continue;
             Slot &slot = slotOf(next);
             slot.state.store(Reading, std::memory_order_relaxed);
-            if (worker)
+            const size_t held = slot.kept.pagesHeld();
+            size_t spare = 0; // moved from the spares into the place
+            if (worker) {
+                spare = takeSpare(slot.kept);
                 readOne(slot, *worker);
-            else
-                slot.kept.end = KeptLines::End::Declined;
-            held_.fetch_add(slot.kept.bytes());
+            } else {
+                slot.kept.recycle(KeptForNext); // Declined
+            }
+            // What is held may grow or shrink: unsigned arithmetic wraps a
+            // shrink round to a subtraction.
+            held_.fetch_add(slot.kept.pagesHeld() - held - spare);
             slot.state.store(Read); // seen by the run's thread, or it is told
             filesRead_.fetch_add(1);
             if (const qsizetype awaited = awaited_.load(); awaited && next >= awaited)
@@ -191,7 +232,7 @@ void FilesInFlight::work()
 void FilesInFlight::readOne(Slot &slot, Kit &worker)
 {
     KeptLines &kept = slot.kept;
-    kept.clear();
+    kept.recycle(SIZE_MAX); // its pages (a spare's perhaps) are for this file
     if (stopAsked_.load(std::memory_order_relaxed)) {
         kept.end = KeptLines::End::Declined;
         return;
@@ -226,5 +267,5 @@ void FilesInFlight::readOne(Slot &slot, Kit &worker)
         kept.failure = std::current_exception();
     }
     if (kept.end == KeptLines::End::Declined)
-        kept.clear();
+        kept.recycle(KeptForNext); // what it read is not wanted: its pages go back now
 }

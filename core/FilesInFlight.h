@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,10 +33,21 @@ public:
     // memory guard judges them.
     static constexpr quint64 LargestDecoder = 16 * 1024 * 1024;
     static constexpr size_t HeldBytes = 4 * 1024 * 1024;
-    // Files in flight at most, and the bytes they may hold aside in all
-    // before the workers wait for the run's thread to take some.
+    // Files in flight at most, and the memory (in bytes of pages) their
+    // places may hold in all before the workers wait for the run's thread
+    // to take some: what the files read hold aside, and what the free
+    // places keep for the next small file (KeptForNext). A worker may go
+    // past it by the one file it is reading.
     static constexpr qsizetype Slots = 128;
     static constexpr size_t HeldInAll = 32 * 1024 * 1024;
+    // The bytes each of a free place's buffers may keep for the next file
+    // (KeptLines::recycle); more is given back when the place is freed,
+    // unless the buffers are kept as spares (at most Spares of them, and
+    // SpareBytes in all) for the workers' next files, which then fill
+    // pages already there instead of faulting in new ones.
+    static constexpr size_t KeptForNext = 32 * 1024;
+    static constexpr size_t Spares = 4;
+    static constexpr size_t SpareBytes = 8 * 1024 * 1024;
 
     // Starts up to settings.workers threads; workers() tells how many the
     // system gave (none: every file is read by the run's thread).
@@ -72,6 +84,12 @@ private:
     void work();
     class Kit; // what a worker reads with
     void readOne(Slot &slot, Kit &kit);
+    // Puts the spare buffers last kept in the place of a slot's own (which
+    // are given back), if there are spares; answers their pagesHeld().
+    size_t takeSpare(KeptLines &kept);
+    // Frees a slot's buffers, keeping them as spares while there is room;
+    // answers the pages given back.
+    size_t freeKept(KeptLines &kept);
     // Sleeps until source `position` is read, woken when a worker has read
     // source `upTo` or has nothing more to read; `waiting` is called every
     // few hundredths of a second meanwhile.
@@ -87,7 +105,11 @@ private:
     std::atomic<qsizetype> claimed_{1};
     std::atomic<qsizetype> awaited_{0}; // the run's thread sleeps until this source is read
     std::atomic<uint32_t> filesRead_{0}; // counts the files the workers have read
-    std::atomic<size_t> held_{0};       // bytes held aside by the files read
+    std::atomic<size_t> held_{0};       // KeptLines::pagesHeld() of the places and the spares
+    std::mutex spareLock_;
+    std::vector<KeptLines> spares_;     // reserved for Spares: adding one never allocates
+    size_t spareBytes_ = 0;             // their pagesHeld()
+    std::atomic<size_t> spareCount_{0}; // spares_.size(), looked at without the lock
     std::atomic<uint32_t> news_{0};     // counts what may wake a sleeping worker
     std::atomic<int> sleeping_{0};      // workers asleep on news_
     std::atomic<bool> ending_{false};

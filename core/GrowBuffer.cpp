@@ -257,12 +257,25 @@ bool GrowBuffer::tryReserve(size_t n)
             refusedRoom -= std::min(refusedRoom, want - size_);
     }
     void *p;
+#ifdef NORVALE_TSAN
+    // ThreadSanitizer does not know that mremap moves the memory (nor its
+    // record of who wrote it last): its build grows the buffer by mapping,
+    // copying and unmapping, which it follows.
+    p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    if (data_) {
+        std::memcpy(p, data_, size_);
+        munmap(data_, capacity_);
+    }
+#else
     if (data_)
         p = mremap(data_, capacity_, want, MREMAP_MAYMOVE);
     else
         p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return false;
+#endif
     // A large buffer is filled from end to end: backing it with huge pages
     // where the system allows it saves a page fault per 4 KiB, which on some
     // machines costs more than writing the page.

@@ -1,11 +1,11 @@
 #pragma once
 #include "core/GrowBuffer.h"
 #include "core/LineSink.h"
+#include "core/PageArray.h"
 
 #include <QtGlobal>
 #include <cstddef>
 #include <exception>
-#include <vector>
 
 // The lines of one source file that a filtering engine kept, held aside in
 // the order they were kept, with the progress the reading told between
@@ -31,21 +31,34 @@ struct KeptLines {
         qint64 size;
     };
 
+    // All three in pages of their own, which recycle() can give back to
+    // the system (memory given back to malloc may stay with the process).
     GrowBuffer text;
-    std::vector<Line> lines;
-    std::vector<Mark> marks;
+    PageArray<Line> lines;
+    PageArray<Mark> marks;
     End end = End::Declined;
     std::exception_ptr failure;
 
-    void clear()
-    {
-        text.truncate(0);
-        lines.clear();
-        marks.clear();
-        end = End::Declined;
-        failure = nullptr;
-    }
-    size_t bytes() const { return text.size() + lines.size() * sizeof(Line); }
+    // The text and its lines' records: what a file's bound is counted in.
+    size_t bytes() const { return text.size() + lines.bytes(); }
+    // The memory the buffers hold, in bytes of whole pages: for each
+    // buffer, the pages the lines held now fill or those it kept from the
+    // files before (see recycle()), whichever is more.
+    size_t pagesHeld() const;
+    // Empties the buffers for the next file (end Declined, no failure),
+    // which is the only way they are emptied. A buffer that has been filled
+    // past `keep` bytes since it was mapped gives all its pages back; the
+    // others keep theirs (at most `keep` bytes each; SIZE_MAX keeps all),
+    // so that small files do not each pay for mapping and unmapping them.
+    void recycle(size_t keep);
+
+private:
+    // Per buffer, the bytes of pages filled by the files before since it
+    // was mapped: all stay held, as pages are given back only with the
+    // whole buffer.
+    size_t textReach_ = 0;
+    size_t linesReach_ = 0;
+    size_t marksReach_ = 0;
 };
 
 // The sink that holds a file's kept lines aside, up to a bound; past it (or

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +39,30 @@ QString describe(std::exception_ptr e)
         return QStringLiteral("out of memory");
     }
 }
+
+// The process's resident memory, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Counts the lines and their bytes, keeping none.
+struct Counter : LineSink {
+    qint64 lines = 0;
+    qint64 bytes = 0;
+    void fileBegins(const QString &) override {}
+    Answer keep(const char *, size_t n, quint64) override
+    {
+        ++lines;
+        bytes += qint64(n);
+        return Answer::Kept;
+    }
+    void takeBackFile() override {}
+};
 
 QByteArray gzip(const QByteArray &text)
 {
@@ -100,6 +125,8 @@ private slots:
     void cleanup() { FaultPoints::reset(); }
     void sameAsOneThread_data();
     void sameAsOneThread();
+    void freedPlacesGiveMemoryBack_data();
+    void freedPlacesGiveMemoryBack();
 };
 
 void FilesInFlightTest::sameAsOneThread_data()
@@ -171,7 +198,7 @@ void FilesInFlightTest::sameAsOneThread()
     };
     const QStringList alone = runWith(0);
     QVERIFY(alone.size() > 10);
-    for (const int workers : {1, 2, 3}) {
+    for (const int workers : {1, 2, 3, 4}) {
         const QStringList ahead = runWith(workers);
         for (qsizetype i = 0; i < qMin(alone.size(), ahead.size()); ++i)
             QVERIFY2(alone[i] == ahead[i],
@@ -179,6 +206,64 @@ void FilesInFlightTest::sameAsOneThread()
                          QStringLiteral("%1 workers, event %2: %3 / %4").arg(workers).arg(i).arg(alone[i], ahead[i])));
         QCOMPARE(ahead.size(), alone.size());
     }
+}
+
+void FilesInFlightTest::freedPlacesGiveMemoryBack_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<int>("lineLength"); // line feed included
+    QTest::addColumn<int>("fileKiB");
+    QTest::newRow("short lines, 2 workers") << 2 << 8 << 1024;
+    QTest::newRow("short lines, 4 workers") << 4 << 8 << 1024;
+    QTest::newRow("log lines, 2 workers") << 2 << 120 << 1900;
+}
+
+// A keep-all run over many files that workers read ahead: as the run's
+// thread takes and frees them, the places the files were held in give
+// their memory back, but for what the workers may hold at once.
+void FilesInFlightTest::freedPlacesGiveMemoryBack()
+{
+    QFETCH(int, workers);
+    QFETCH(int, lineLength);
+    QFETCH(int, fileKiB);
+    constexpr int Files = 150;
+    TempFiles dir;
+    QByteArray text;
+    for (int i = 0; text.size() < fileKiB * 1024; ++i) {
+        QByteArray line = QByteArray::number(i).rightJustified(lineLength - 1, '.', true);
+        text += line + '\n';
+    }
+    const qint64 linesEach = text.count('\n');
+    QStringList paths; // a few files, each listed many times: each time is read anew
+    for (int i = 0; i < Files; ++i)
+        paths << (i < 4 ? dir.write(QStringLiteral("log%1.txt").arg(i), text) : paths.at(i % 4));
+
+    Counter counter;
+    qint64 grown = -1, most = 0;
+    const qint64 before = residentBytes();
+    FilteringRun::Hooks hooks;
+    hooks.pathOf = [&](qsizetype i) { return paths.at(i - 1); };
+    hooks.pathAhead = hooks.pathOf;
+    hooks.fileEnded = [&](qsizetype i) {
+        most = qMax(most, residentBytes() - before);
+        if (i == Files) // the last file is freed, the workers are still there
+            grown = residentBytes() - before;
+    };
+    FilteringRun run({Matcher::Keep::Containing, QString(), true, workers}, hooks);
+    run.run(Files, counter);
+    QCOMPARE(counter.lines, linesEach * Files);
+    QCOMPARE(counter.bytes, (text.size() - linesEach) * Files);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("The resident memory counts the sanitizer's own.");
+#endif
+    // The places hold FilesInFlight::HeldInAll at most, besides each
+    // worker's own buffers and the file it is at, while the run goes on and
+    // once it has freed every file; holding every file read would take
+    // hundreds of MiB.
+    QVERIFY2(grown >= 0 && most < 96 * 1024 * 1024,
+             qPrintable(QStringLiteral("grown by %1 MiB at most, %2 MiB at the end")
+                            .arg(double(most) / 1048576.0, 0, 'f', 1)
+                            .arg(double(grown) / 1048576.0, 0, 'f', 1)));
 }
 
 QTEST_GUILESS_MAIN(FilesInFlightTest)

@@ -6,10 +6,10 @@
 // @list: the files named one a line in the file list, in that order.
 // BENCH_READ_AHEAD=0 in the environment reads on one thread, to compare;
 // BENCH_WORKERS=n reads files ahead on n threads (0: none).
-#include "core/FilteringRun.h"
-#include "core/LocalFileName.h"
-#include "core/ListStore.h"
-#include "core/StoreLines.h"
+#include "core/filtering/FilteringRun.h"
+#include "core/filtering/StoreLines.h"
+#include "core/lists/ListStore.h"
+#include "core/text/LocalFileName.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -10,9 +10,9 @@
 //   save-10M                  <median s> (<min>-<max>)  <MB/s>  <peak RSS MiB>
 //   cp-of-saved-file          <median s> (<min>-<max>)  and the median ratio save / cp
 #include "BenchStats.h"
-#include "core/ListStore.h"
-#include "core/Pruning.h"
-#include "core/ResultWriter.h"
+#include "core/lists/ListStore.h"
+#include "core/lists/Pruning.h"
+#include "core/lists/ResultWriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 // replans the times the scan chose its probes anew.
 //
 // usage: bench_scan <file> <cs|ci> <needle>...
-#include "core/FilterEngine.h"
-#include "core/LineSink.h"
-#include "core/LiteralMatcher.h"
-#include "core/SourceReader.h"
+#include "core/filtering/FilterEngine.h"
+#include "core/filtering/LineSink.h"
+#include "core/matching/LiteralMatcher.h"
+#include "core/reading/SourceReader.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 //   home
 #include "BenchStats.h"
 #include "QuietPort.h"
-#include "core/ListStore.h"
+#include "core/lists/ListStore.h"
 #include "shell/Form1.h"
 
 #include <QAbstractItemView>

@@ -19,8 +19,8 @@
 // --list writes the source list to <file>, one path per line, after the
 // timing, so other tools can be given the same files.
 #include "QuietPort.h"
-#include "core/ListStore.h"
-#include "core/LocalFileName.h"
+#include "core/lists/ListStore.h"
+#include "core/text/LocalFileName.h"
 #include "shell/Form1.h"
 #include "sources/FolderWalk.h"
 #include "sources/TreeIntake.h"

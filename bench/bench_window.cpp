@@ -15,8 +15,8 @@
 // add_seconds the click on the folder button to its return.
 // usage: bench_window --folder <folder> <extension> <keep|drop> <needle> <cs|ci>
 #include "QuietPort.h"
-#include "core/ListStore.h"
-#include "core/LocalFileName.h"
+#include "core/lists/ListStore.h"
+#include "core/text/LocalFileName.h"
 #include "shell/Form1.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "shell/CommandLine.h"
 
-#include "core/LocalFileName.h"
+#include "core/text/LocalFileName.h"
 
 #include <cstdio>
 #include <cstring>

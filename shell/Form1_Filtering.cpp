@@ -1,12 +1,12 @@
 // "Start Filtering": the filtering run.
 #include "shell/Form1.h"
 
-#include "core/FilteringRun.h"
-#include "core/ListStore.h"
-#include "core/StoreLines.h"
+#include "core/filtering/FilteringRun.h"
+#include "core/filtering/StoreLines.h"
+#include "core/lists/ListStore.h"
 #include "shell/DialogPort.h"
-#include "shell/WorkFeedback.h"
 #include "shell/StepTrap.h"
+#include "shell/WorkFeedback.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

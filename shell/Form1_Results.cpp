@@ -1,13 +1,13 @@
 // The result list's buttons: narrowing, clearing and saving.
 #include "shell/Form1.h"
 
-#include "core/ListStore.h"
-#include "core/Pruning.h"
-#include "core/ResultWriter.h"
-#include "core/SourceReader.h"
+#include "core/lists/ListStore.h"
+#include "core/lists/Pruning.h"
+#include "core/lists/ResultWriter.h"
+#include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
-#include "shell/WorkFeedback.h"
 #include "shell/StepTrap.h"
+#include "shell/WorkFeedback.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // "Load Sample/Example Files": the example files beside the program.
 #include "shell/Form1.h"
 
-#include "core/ListStore.h"
+#include "core/lists/ListStore.h"
 #include "shell/DialogPort.h"
 #include "shell/StepTrap.h"
 #include "sources/Samples.h"

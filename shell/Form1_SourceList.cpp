@@ -2,7 +2,7 @@
 // by double-click, and its "Clear List" button.
 #include "shell/Form1.h"
 
-#include "core/ListStore.h"
+#include "core/lists/ListStore.h"
 #include "shell/DialogPort.h"
 #include "shell/FolderWalkFeedback.h"
 #include "shell/StepTrap.h"

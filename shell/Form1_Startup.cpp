@@ -1,8 +1,8 @@
 // Start-up and shut-down of the main window.
 #include "shell/Form1.h"
 
-#include "core/FaultPoints.h"
-#include "core/SourceReader.h"
+#include "core/base/FaultPoints.h"
+#include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
 #include "shell/Looks.h"
 #include "shell/Splash.h"

@@ -1,6 +1,6 @@
 #include "shell/HomePage.h"
 
-#include "core/FaultPoints.h"
+#include "core/base/FaultPoints.h"
 #include "shell/DialogPort.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "shell/ListModel.h"
 
-#include "core/Wtf8.h"
+#include "core/text/Wtf8.h"
 
 #include <climits>
 

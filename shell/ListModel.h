@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ListStore.h"
+#include "core/lists/ListStore.h"
 
 #include <QAbstractListModel>
 

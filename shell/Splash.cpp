@@ -1,7 +1,7 @@
 #include "shell/Splash.h"
 
-#include "core/FaultPoints.h"
-#include "core/SourceReader.h"
+#include "core/base/FaultPoints.h"
+#include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
 #include "shell/Looks.h"
 #include "shell/SettingsStore.h"

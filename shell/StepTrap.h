@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DescribedError.h"
-#include "core/FaultPoints.h"
+#include "core/base/DescribedError.h"
+#include "core/base/FaultPoints.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "shell/WorkFeedback.h"
 
-#include "core/FaultPoints.h"
+#include "core/base/FaultPoints.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

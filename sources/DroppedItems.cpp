@@ -1,6 +1,6 @@
 #include "sources/DroppedItems.h"
 
-#include "core/LocalFileName.h"
+#include "core/text/LocalFileName.h"
 #include "sources/ShortList.h"
 
 #include <QMimeData>

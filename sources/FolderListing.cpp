@@ -1,6 +1,6 @@
 #include "sources/FolderListing.h"
 
-#include "core/LocalFileName.h"
+#include "core/text/LocalFileName.h"
 #include "sources/DisplayOrder.h"
 #include "sources/FileNamePattern.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DescribedError.h"
+#include "core/base/DescribedError.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "sources/FolderWalk.h"
 
-#include "core/CountText.h"
+#include "core/base/CountText.h"
 #include "sources/ShortList.h"
 #include "sources/TreeIntake.h"
 

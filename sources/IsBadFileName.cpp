@@ -1,6 +1,6 @@
 #include "sources/IsBadFileName.h"
 
-#include "core/LocalFileName.h"
+#include "core/text/LocalFileName.h"
 
 #include <cerrno>
 #include <cstring>

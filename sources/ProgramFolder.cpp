@@ -1,6 +1,6 @@
 #include "sources/ProgramFolder.h"
 
-#include "core/FaultPoints.h"
+#include "core/base/FaultPoints.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "sources/TreeIntake.h"
 
-#include "core/ListStore.h"
+#include "core/lists/ListStore.h"
 #include "sources/FileNamePattern.h"
 
 namespace TreeIntake {

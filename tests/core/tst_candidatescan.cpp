@@ -5,10 +5,10 @@
 // bytes absent from the first 64 KiB and everywhere later, a second file
 // unlike the first, characters that fold onto a needle's letters beside
 // others that begin alike, needles beyond ASCII, all cut at many block sizes.
-#include "core/FilterEngine.h"
-#include "core/ListStore.h"
-#include "core/LiteralMatcher.h"
-#include "core/StoreLines.h"
+#include "core/filtering/FilterEngine.h"
+#include "core/filtering/StoreLines.h"
+#include "core/lists/ListStore.h"
+#include "core/matching/LiteralMatcher.h"
 #include "support/EngineReference.h"
 #include "support/TempFiles.h"
 

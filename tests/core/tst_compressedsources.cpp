@@ -1,14 +1,14 @@
 // Compressed sources (gzip, xz, zstd, bzip2, made by the Debian tools): the
 // text they hold, decoded and filtered as the plain file is, and the
 // failures of damaged, truncated and bomb-like streams.
-#include "core/FaultPoints.h"
-#include "core/FilterEngine.h"
-#include "core/FilteringRun.h"
-#include "core/ListStore.h"
-#include "core/LiteralMatcher.h"
-#include "core/SourceError.h"
-#include "core/SourceReader.h"
-#include "core/StoreLines.h"
+#include "core/base/FaultPoints.h"
+#include "core/base/SourceError.h"
+#include "core/filtering/FilterEngine.h"
+#include "core/filtering/FilteringRun.h"
+#include "core/filtering/StoreLines.h"
+#include "core/lists/ListStore.h"
+#include "core/matching/LiteralMatcher.h"
+#include "core/reading/SourceReader.h"
 #include "support/TempFiles.h"
 
 #include <QProcess>

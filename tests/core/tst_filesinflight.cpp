@@ -1,9 +1,9 @@
 // Files read ahead on worker threads: whatever the files, the run's sink
 // and hooks see exactly what they see when the run's own thread reads
 // every file, stops, refusals and failures included.
-#include "core/FaultPoints.h"
-#include "core/FilteringRun.h"
-#include "core/SourceError.h"
+#include "core/base/FaultPoints.h"
+#include "core/base/SourceError.h"
+#include "core/filtering/FilteringRun.h"
 #include "support/TempFiles.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // The filtering engine: line cutting, both comparison modes, both keep
 // modes, every block size, against the plain reference (the whole text,
 // carriage returns deleted, split at line feeds, QString::indexOf).
-#include "core/FilterEngine.h"
-#include "core/FilteringRun.h"
-#include "core/ListStore.h"
-#include "core/LiteralMatcher.h"
-#include "core/SourceError.h"
-#include "core/StoreLines.h"
+#include "core/base/SourceError.h"
+#include "core/filtering/FilterEngine.h"
+#include "core/filtering/FilteringRun.h"
+#include "core/filtering/StoreLines.h"
+#include "core/lists/ListStore.h"
+#include "core/matching/LiteralMatcher.h"
 #include "support/EngineReference.h"
 #include "support/TempFiles.h"
 

@@ -1,10 +1,10 @@
 // The list store: the list operations, one-pass removal, an append the
 // memory guard refuses, and text that keeps its every character in the
 // store's UTF-8 form.
-#include "core/FaultPoints.h"
-#include "core/GrowBuffer.h"
-#include "core/ListStore.h"
-#include "core/LocalFileName.h"
+#include "core/base/FaultPoints.h"
+#include "core/base/GrowBuffer.h"
+#include "core/lists/ListStore.h"
+#include "core/text/LocalFileName.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

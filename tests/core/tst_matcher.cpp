@@ -1,6 +1,6 @@
 // The matcher family: where a line's first match is, for drawing it
 // highlighted, agrees with whether the line passes, in bytes of the line.
-#include "core/Matcher.h"
+#include "core/matching/Matcher.h"
 
 #include <QTest>
 

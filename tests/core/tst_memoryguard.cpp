@@ -1,7 +1,7 @@
 // The memory guard of the list store's buffers: the memory it sees left,
 // under the limits of the program's memory cgroups.
-#include "core/FaultPoints.h"
-#include "core/GrowBuffer.h"
+#include "core/base/FaultPoints.h"
+#include "core/base/GrowBuffer.h"
 #include "support/TempFiles.h"
 
 #include <QtTest>

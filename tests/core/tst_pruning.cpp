@@ -1,10 +1,10 @@
 // Narrowing a list of results: the lower-casing match against its reference,
 // the one-pass removal against removal one by one from the highest position
 // down, and search texts that cross or outgrow the pass's scan windows.
-#include "core/FaultPoints.h"
-#include "core/ListStore.h"
-#include "core/Pruning.h"
-#include "core/Wtf8.h"
+#include "core/base/FaultPoints.h"
+#include "core/lists/ListStore.h"
+#include "core/lists/Pruning.h"
+#include "core/text/Wtf8.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

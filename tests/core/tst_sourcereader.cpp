@@ -1,11 +1,12 @@
 // Reading source files: existence, the three kinds of result, decoding by
 // the first bytes, paths whose status cannot be read, and files that are not
 // regular files.
-#include "core/FaultPoints.h"
-#include "core/SourceError.h"
-#include "core/SourceReader.h"
-#include "core/TextDecoders.h"
-#include "core/Wtf8.h"
+#include "core/base/FaultPoints.h"
+#include "core/base/SourceError.h"
+#include "core/reading/FileExists.h"
+#include "core/reading/SourceReader.h"
+#include "core/text/TextDecoders.h"
+#include "core/text/Wtf8.h"
 #include "support/TempFiles.h"
 
 #include <QScopeGuard>

@@ -7,11 +7,11 @@
 #include "FuzzFiles.h"
 #include "support/EngineReference.h"
 
-#include "core/FilteringRun.h"
-#include "core/StoreLines.h"
-#include "core/ListStore.h"
-#include "core/SourceError.h"
-#include "core/SourceReader.h"
+#include "core/base/SourceError.h"
+#include "core/filtering/FilteringRun.h"
+#include "core/filtering/StoreLines.h"
+#include "core/lists/ListStore.h"
+#include "core/reading/SourceReader.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 // bytes, then the entries' UTF-8 bytes separated by line feeds.
 #include "FuzzFiles.h"
 
-#include "core/ListStore.h"
-#include "core/Pruning.h"
+#include "core/lists/ListStore.h"
+#include "core/lists/Pruning.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 // its first byte sets the writer's buffer size.
 #include "FuzzFiles.h"
 
-#include "core/ListStore.h"
-#include "core/ResultWriter.h"
+#include "core/lists/ListStore.h"
+#include "core/lists/ResultWriter.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // `norvale [FILE|FOLDER]...`: the program's answers without a window, and
 // the window's source list after the entries it was started with.
-#include "core/FaultPoints.h"
+#include "core/base/FaultPoints.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
 #include "support/ListEntries.h"

@@ -1,7 +1,7 @@
 // The open and save dialogs and the folder browser open in the folder of
 // the last answer given to any of them, also one of an earlier run; Cancel
 // leaves it as it was.
-#include "core/FaultPoints.h"
+#include "core/base/FaultPoints.h"
 #include "shell/DesktopDialogPort.h"
 #include "shell/SettingsStore.h"
 #include "support/IsolatedStart.h"

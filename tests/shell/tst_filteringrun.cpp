@@ -1,8 +1,8 @@
 // "Start Filtering" as the user runs it: messages, the busy pointer, the
 // result list, and the error report with its continuation rules.
-#include "core/FaultPoints.h"
-#include "core/FilterEngine.h"
-#include "core/GrowBuffer.h"
+#include "core/base/FaultPoints.h"
+#include "core/base/GrowBuffer.h"
+#include "core/filtering/FilterEngine.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"

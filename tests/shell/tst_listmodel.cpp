@@ -1,7 +1,7 @@
 // The window's list model and view over a list store: the signals a view
 // relies on, long entries shown cut, and the selected position.
-#include "core/FaultPoints.h"
-#include "core/ListStore.h"
+#include "core/base/FaultPoints.h"
+#include "core/lists/ListStore.h"
 #include "shell/ListView.h"
 
 #include <QAbstractItemModelTester>

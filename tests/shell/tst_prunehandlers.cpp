@@ -1,7 +1,7 @@
 // Narrowing the result list as a user meets it: the two removal handlers
 // with their prompts, answers and failing steps, and "Clear List".
-#include "core/FaultPoints.h"
-#include "core/ListStore.h"
+#include "core/base/FaultPoints.h"
+#include "core/lists/ListStore.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"

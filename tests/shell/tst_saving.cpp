@@ -1,9 +1,9 @@
 // Saving the result list: the exact bytes of the file, the dialog and the
 // overwrite question, the pointer, failures that must leave an old file
 // whole, and a list that changes while the save lets events run.
-#include "core/FaultPoints.h"
-#include "core/ListStore.h"
-#include "core/ResultWriter.h"
+#include "core/base/FaultPoints.h"
+#include "core/lists/ListStore.h"
+#include "core/lists/ResultWriter.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"

@@ -1,9 +1,9 @@
 // The source list's intake and editing in the window: "Add All Text File(s)
 // In Folder", drops, double-click removal, "Clear List" and the samples.
 // Real folder trees; the dialogs and the desktop are scripted.
-#include "core/FaultPoints.h"
-#include "core/ListStore.h"
-#include "core/SourceReader.h"
+#include "core/base/FaultPoints.h"
+#include "core/lists/ListStore.h"
+#include "core/reading/SourceReader.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"

@@ -1,8 +1,8 @@
 // The splash window: when it shows, what it shows, where, for how long, and
 // what the tick box stores.
-#include "sources/ProgramFolder.h"
 #include "shell/SettingsStore.h"
 #include "shell/Splash.h"
+#include "sources/ProgramFolder.h"
 #include "support/IsolatedStart.h"
 
 #include <QCheckBox>

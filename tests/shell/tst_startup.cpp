@@ -1,11 +1,11 @@
 // Start-up and shut-down of the main window, with and without the optional
 // files beside the program.
 #include "shell/Form1.h"
-#include "sources/ProgramFolder.h"
 #include "shell/SettingsStore.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 #include "shell/WorkFeedback.h"
+#include "sources/ProgramFolder.h"
 #include "support/IsolatedStart.h"
 #include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"

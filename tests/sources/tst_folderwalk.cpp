@@ -2,9 +2,9 @@
 // listing of one folder, name patterns, display order, dropped addresses,
 // file names that are not UTF-8, and the name test of picked files. Real
 // folder trees in temporary folders.
-#include "core/ListStore.h"
-#include "core/LocalFileName.h"
-#include "core/SourceReader.h"
+#include "core/lists/ListStore.h"
+#include "core/reading/SourceReader.h"
+#include "core/text/LocalFileName.h"
 #include "sources/DisplayOrder.h"
 #include "sources/DroppedItems.h"
 #include "sources/FileNamePattern.h"

@@ -1,6 +1,6 @@
 #include "support/EngineReference.h"
 
-#include "core/SourceReader.h"
+#include "core/reading/SourceReader.h"
 
 QStringList referenceLines(const QString &path, Matcher::Keep keep, const QString &needle, bool matchCase,
                            bool numbered)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/LiteralMatcher.h"
+#include "core/matching/LiteralMatcher.h"
 
 #include <QString>
 #include <QStringList>

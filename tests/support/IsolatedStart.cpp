@@ -1,7 +1,7 @@
 #include "support/IsolatedStart.h"
 
-#include "sources/ProgramFolder.h"
 #include "shell/Splash.h"
+#include "sources/ProgramFolder.h"
 
 #include <QSettings>
 

@@ -1,8 +1,0 @@
-#include "core/Matcher.h"
-
-#include "core/LiteralMatcher.h"
-
-std::unique_ptr<Matcher> Matcher::make(const MatchOptions &options)
-{
-    return std::make_unique<LiteralMatcher>(options.keep, options.text, options.matchCase);
-}

@@ -1,0 +1,75 @@
+#include "core/base/FaultPoints.h"
+
+#include <QList>
+
+#include <mutex>
+
+namespace {
+struct Armed {
+    QString point;
+    int skip;  // passes left before it fails
+    int times; // failures left; -1: no end
+};
+// Points may be passed on the reading thread too.
+std::mutex lock;
+QList<Armed> armedPoints;
+QList<void (*)()> undos;
+} // namespace
+
+namespace FaultPoints {
+namespace detail {
+std::atomic<bool> anyArmed{false};
+
+bool passes(const QString &point)
+{
+    const std::lock_guard guard(lock);
+    for (Armed &a : armedPoints) {
+        if (a.point != point || a.times == 0)
+            continue;
+        if (a.skip > 0) {
+            --a.skip;
+            return true;
+        }
+        if (a.times > 0)
+            --a.times;
+        return false;
+    }
+    return true;
+}
+} // namespace detail
+
+QString stepPoint(const QString &handler, int line, const char *part)
+{
+    QString point = handler + QLatin1Char(':') + QString::number(line);
+    if (part)
+        point += QLatin1Char('/') + QLatin1String(part);
+    return point;
+}
+
+void arm(const QString &point, int times, int from)
+{
+    const std::lock_guard guard(lock);
+    armedPoints.append({point, qMax(0, from - 1), times});
+    detail::anyArmed.store(true);
+}
+
+void reset()
+{
+    QList<void (*)()> run;
+    {
+        const std::lock_guard guard(lock);
+        armedPoints.clear();
+        detail::anyArmed.store(false);
+        run.swap(undos);
+    }
+    for (auto undo : run)
+        undo();
+}
+
+void whenReset(void (*undo)())
+{
+    const std::lock_guard guard(lock);
+    if (!undos.contains(undo))
+        undos.append(undo);
+}
+} // namespace FaultPoints

@@ -1,0 +1,279 @@
+#include "core/filtering/FilterEngine.h"
+
+#include "core/reading/LineFeedCount.h"
+#include "core/text/TextDecoders.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+// Thrown through the reader when a stop was asked: it ends the file's
+// reading where it stands, the lines kept so far staying.
+struct StopReading {};
+} // namespace
+
+inline quint64 FilterEngine::lineAt(const char *start)
+{
+    linesBefore_ += countLineFeeds(countedTo_, start);
+    countedTo_ = start;
+    return linesBefore_ + 1;
+}
+
+inline void FilterEngine::keep(const char *p, size_t n, const char *at)
+{
+    keepNumbered(p, n, at ? lineAt(at) : carryLine_);
+}
+
+inline void FilterEngine::keepNumbered(const char *p, size_t n, quint64 number)
+{
+    switch (sink_.keep(p, n, number)) {
+    case LineSink::Answer::Kept:
+        return;
+    case LineSink::Answer::Refused:
+        refused();
+        return;
+    case LineSink::Answer::Stop:
+        stopAsked_ = true;
+        return;
+    }
+}
+
+void FilterEngine::refused()
+{
+    if (!refusal_)
+        throw std::bad_alloc();
+    refusal_();
+}
+
+FilterEngine::FilterEngine(const Matcher &matcher, LineSink &sink)
+    : matcher_(matcher), sink_(sink), raw_(matcher.findsInRawBytes())
+{
+}
+
+FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader &reader,
+                                              const SourceReader::Progress &progress)
+{
+    if (stopAsked_)
+        return Result::Stopped;
+    sink_.fileBegins(path);
+    carry_.truncate(0);
+    rawFile_ = false;
+    chunkBase_ = 0;
+    carryLine_ = 1;
+    try {
+        switch (reader.read(path, *this, progress)) {
+        case SourceReader::Status::Missing:
+            return Result::Missing;
+        case SourceReader::Status::Empty: {
+            constexpr auto &text = SourceReader::EmptyFileText;
+            line(text, sizeof text - 1, nullptr); // line 1, as the carried line starts
+            break;
+        }
+        case SourceReader::Status::Read:
+            finish();
+            break;
+        }
+    } catch (const StopReading &) {
+        carry_.truncate(0); // an unfinished line is not a line
+        return Result::Stopped;
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    return stopAsked_ ? Result::Stopped : Result::Read;
+}
+
+FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLines &kept,
+                                              const SourceReader::Progress &progress)
+{
+    if (stopAsked_)
+        return Result::Stopped;
+    sink_.fileBegins(path);
+    if (kept.end == KeptLines::End::Missing)
+        return Result::Missing;
+    size_t next = 0;
+    const auto keepUpTo = [&](size_t end) {
+        for (; next < end; ++next) {
+            const KeptLines::Line &l = kept.lines[next];
+            keepNumbered(kept.text.data() + l.at, l.length, l.number);
+        }
+    };
+    try {
+        for (const KeptLines::Mark &mark : kept.marks) {
+            if (stopAsked_) // asked from the progress after the block before
+                return Result::Stopped;
+            keepUpTo(mark.lines);
+            if (stopAsked_) // asked by the sink within the block
+                return Result::Stopped;
+            if (progress)
+                progress(mark.done, mark.size);
+        }
+        if (kept.end == KeptLines::End::Failed)
+            std::rethrow_exception(kept.failure);
+        // The last line, or the lines of a block the run's stop ended.
+        keepUpTo(kept.lines.size());
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    return stopAsked_ || kept.end == KeptLines::End::Stopped ? Result::Stopped : Result::Read;
+}
+
+void FilterEngine::stopIfAsked() const
+{
+    if (stopAsked_)
+        throw StopReading{};
+}
+
+void FilterEngine::takeBack()
+{
+    sink_.takeBackFile();
+    carry_.truncate(0);
+}
+
+void FilterEngine::finish()
+{
+    if (carry_.size())
+        line(carry_.data(), carry_.size(), nullptr);
+    carry_.truncate(0);
+}
+
+void FilterEngine::chunk(const char *p, size_t n) { chunkOf(p, n, nullptr); }
+
+void FilterEngine::countedChunk(const char *p, size_t n, uint64_t lineFeeds) { chunkOf(p, n, &lineFeeds); }
+
+void FilterEngine::chunkOf(const char *p, size_t n, const uint64_t *lineFeeds)
+{
+    stopIfAsked(); // asked between two blocks, from the reader's progress
+    if (matcher_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
+        return;
+    const quint64 base = chunkBase_;
+    countedTo_ = p;
+    linesBefore_ = base;
+    blockEnd_ = lineFeeds ? base + *lineFeeds : NotCounted;
+    chunkLines(p, n);
+    chunkBase_ = lineFeeds ? blockEnd_ : linesBefore_ + countLineFeeds(countedTo_, p + n);
+    stopIfAsked();
+}
+
+void FilterEngine::chunkLines(const char *p, size_t n)
+{
+    const char *e = p + n;
+    if (carry_.size()) {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', n));
+        if (!lf) {
+            carry_.append(p, n);
+            return;
+        }
+        carry_.append(p, size_t(lf - p));
+        line(carry_.data(), carry_.size(), nullptr);
+        carry_.truncate(0);
+        p = lf + 1;
+    }
+    const char *lastLf = static_cast<const char *>(memrchr(p, '\n', size_t(e - p)));
+    if (!lastLf) {
+        carryLine_ = lineAt(p);
+        carry_.append(p, size_t(e - p));
+        return;
+    }
+    lines(p, lastLf + 1);
+    // After the block's last line feed: one more than all of them.
+    carryLine_ = blockEnd_ != NotCounted ? blockEnd_ + 1 : lineAt(lastLf + 1);
+    carry_.append(lastLf + 1, size_t(e - lastLf - 1));
+}
+
+void FilterEngine::lines(const char *b, const char *e)
+{
+    const bool passUnseen = matcher_.keep() == Matcher::Keep::NotContaining || matcher_.acceptsAll();
+    const char *p = b;
+    while (p < e) {
+        const char *c = matcher_.nextCandidate(p, e);
+        const char *start = p;
+        if (c < e) {
+            const void *prevLf = memrchr(p, '\n', size_t(c - p));
+            start = prevLf ? static_cast<const char *>(prevLf) + 1 : p;
+        } else {
+            start = e;
+        }
+        if (passUnseen)
+            passAll(p, start);
+        if (c >= e)
+            break;
+        const char *lf = static_cast<const char *>(std::memchr(c, '\n', size_t(e - c)));
+        if (!matcher_.matchesAt(c, lf))
+            line(start, size_t(lf - start), start);
+        else if (matcher_.keep() == Matcher::Keep::Containing)
+            keepLine(start, size_t(lf - start), start); // the needle is there: no need to look again
+        p = lf + 1;
+    }
+}
+
+void FilterEngine::passAll(const char *b, const char *e)
+{
+    if (b >= e)
+        return;
+    // No candidate here, so the only carriage return a line can hold is the
+    // one just before its line feed, and the needle is not in it. Every line
+    // here ends with its line feed, so the numbers go up one a line.
+    quint64 number = lineAt(b);
+    while (b < e) {
+        const char *lf = static_cast<const char *>(std::memchr(b, '\n', size_t(e - b)));
+        size_t n = size_t(lf - b);
+        if (n && b[n - 1] == '\r')
+            --n;
+        if (n)
+            keepNumbered(b, n, number);
+        b = lf + 1;
+        ++number;
+    }
+    linesBefore_ = number - 1;
+    countedTo_ = e;
+}
+
+void FilterEngine::decode(const char *&p, size_t &n)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const size_t valid = TextDecoders::validUtf8Length(u, n);
+    if (valid == n)
+        return;
+    decoded_.truncate(0);
+    decoded_.append(p, valid);
+    TextDecoders::appendUtf8Or1252(u + valid, n - valid, decoded_);
+    p = decoded_.data();
+    n = decoded_.size();
+}
+
+void FilterEngine::line(const char *p, size_t n, const char *at)
+{
+    if (rawFile_) // decoded before its carriage returns go, as the whole text would be
+        decode(p, n);
+    deleteCarriageReturns(p, n);
+    if (n && matcher_.accepts(p, n))
+        keep(p, n, at);
+}
+
+void FilterEngine::keepLine(const char *p, size_t n, const char *at)
+{
+    if (rawFile_)
+        decode(p, n);
+    deleteCarriageReturns(p, n);
+    if (n)
+        keep(p, n, at);
+}
+
+void FilterEngine::deleteCarriageReturns(const char *&p, size_t &n)
+{
+    if (n && p[n - 1] == '\r') // the carriage return of a CR LF pair
+        --n;
+    if (const char *cr = static_cast<const char *>(std::memchr(p, '\r', n))) {
+        scratch_.truncate(0);
+        const char *e = p + n, *from = p;
+        for (; cr; cr = static_cast<const char *>(std::memchr(from, '\r', size_t(e - from)))) {
+            scratch_.append(from, size_t(cr - from));
+            from = cr + 1;
+        }
+        scratch_.append(from, size_t(e - from));
+        p = scratch_.data();
+        n = scratch_.size();
+    }
+}

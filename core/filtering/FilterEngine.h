@@ -1,0 +1,104 @@
+#pragma once
+#include "core/base/GrowBuffer.h"
+#include "core/filtering/KeptLines.h"
+#include "core/filtering/LineSink.h"
+#include "core/matching/Matcher.h"
+#include "core/reading/SourceReader.h"
+
+#include <functional>
+
+// The filtering run's engine for one source file at a time: it takes the
+// decoded text from a SourceReader, deletes carriage returns, cuts lines at
+// line feeds, drops empty lines, puts each line to the matcher, and hands
+// the lines that pass straight to the sink, each with its line number (the
+// line feeds before it, plus one). The lines are exactly those of
+// ReadWholeFile followed by that cutting, for any block size.
+class FilterEngine : private ChunkSink {
+public:
+    FilterEngine(const Matcher &matcher, LineSink &sink);
+
+    enum class Result {
+        Missing, // no such file: nothing kept
+        Read,    // every line of the file was put to the test
+        Stopped, // the sink or stop() asked to stop: the lines kept so far stay
+    };
+    // Filters one file. A file that cannot be read keeps nothing, even when
+    // the failure comes part-way (a read error, the file becoming shorter):
+    // its lines are taken back and the SourceError is passed on.
+    Result filterFile(const QString &path, SourceReader &reader, const SourceReader::Progress &progress = {});
+    // Hands the lines another engine kept from the file at `path` (with a
+    // test like this one's) to this engine's sink, telling the progress
+    // where the reading told it: the sink, the progress and a stop see what
+    // filterFile would have shown them, and a failed file's failure is
+    // passed on once its lines are taken back.
+    Result replayFile(const QString &path, const KeptLines &kept, const SourceReader::Progress &progress = {});
+
+    // What to do when the sink refuses a line that passed (memory ran
+    // out): with a handler, it is told and the file goes on with its next
+    // line; without one, the refusal ends the file as a failed read does,
+    // with std::bad_alloc.
+    void onRefusal(std::function<void()> handler) { refusal_ = std::move(handler); }
+
+    // Asks the file being filtered to stop at the end of the block it is
+    // in; filterFile then answers Stopped. Once asked, a later filterFile
+    // answers Stopped before it reads anything.
+    void stop() { stopAsked_ = true; }
+    bool stopAsked() const { return stopAsked_; }
+    // Takes a stop back, for the next file.
+    void resume() { stopAsked_ = false; }
+
+private:
+    void chunk(const char *p, size_t n) override;
+    void countedChunk(const char *p, size_t n, uint64_t lineFeeds) override;
+    void chunkOf(const char *p, size_t n, const uint64_t *lineFeeds);
+    bool takesRawUtf8() override { return rawFile_ = raw_; }
+    // Makes [p, p + n), a line of bytes as read, its decoded text (in
+    // decoded_ when it holds bytes outside valid UTF-8).
+    void decode(const char *&p, size_t &n);
+    void chunkLines(const char *p, size_t n);
+    // Removes what this file added: a read that fails part-way adds nothing.
+    void takeBack();
+    // Ends the file's reading once a stop has been asked.
+    void stopIfAsked() const;
+    void finish();
+    // Lines of [b, e), where e follows a line feed.
+    void lines(const char *b, const char *e);
+    // All lines of [b, e) pass without a close look: they hold no candidate.
+    void passAll(const char *b, const char *e);
+    // One line (without its line feed) with the full test. `at` is where
+    // it starts in the block, or null for the line carried from the blocks
+    // before (its number is carryLine_).
+    void line(const char *p, size_t n, const char *at);
+    // One line known to pass.
+    void keepLine(const char *p, size_t n, const char *at);
+    // Makes [p, p + n) the line without its carriage returns (in scratch_
+    // when there are any but the last).
+    void deleteCarriageReturns(const char *&p, size_t &n);
+    // Adds a line that passed to the results.
+    void keep(const char *p, size_t n, const char *at);
+    void keepNumbered(const char *p, size_t n, quint64 number);
+    // The number of the line that starts at `start` in the current block:
+    // line feeds before it in the file, plus one. Lines are asked in order.
+    quint64 lineAt(const char *start);
+    // A line that passed could not be kept: to the handler, or thrown.
+    void refused();
+
+    const Matcher &matcher_;
+    LineSink &sink_;
+    GrowBuffer carry_;   // an unfinished line from the previous chunk
+    GrowBuffer scratch_; // a line with its carriage returns deleted
+    GrowBuffer decoded_; // a line read raw, decoded
+    const bool raw_;       // lines can be found in the bytes as read (Matcher::findsInRawBytes)
+    bool rawFile_ = false; // this file's are so
+    std::function<void()> refusal_;
+    bool stopAsked_ = false;
+    // Line numbering: line feeds in the blocks before this one, and up to
+    // countedTo_ in this one; the number of the carried line.
+    quint64 chunkBase_ = 0;
+    quint64 linesBefore_ = 0;
+    const char *countedTo_ = nullptr;
+    quint64 carryLine_ = 1;
+    // The line feeds up to the end of this block, when the reader counted them.
+    static constexpr quint64 NotCounted = ~quint64(0);
+    quint64 blockEnd_ = NotCounted;
+};

@@ -1,0 +1,43 @@
+#include "core/filtering/KeptLines.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+size_t pageRound(size_t n)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (n + page - 1) / page * page;
+}
+
+// Empties one buffer, giving its pages back once it has reached past keep.
+template<typename Buffer>
+void recycleOne(Buffer &buffer, size_t filled, size_t &reach, size_t keep)
+{
+    reach = std::max(reach, pageRound(filled));
+    if (reach > keep && reach > pageRound(keep)) {
+        buffer.release();
+        reach = 0;
+    }
+}
+
+} // namespace
+
+size_t KeptLines::pagesHeld() const
+{
+    return std::max(pageRound(text.size()), textReach_) + std::max(pageRound(lines.bytes()), linesReach_)
+           + std::max(pageRound(marks.bytes()), marksReach_);
+}
+
+void KeptLines::recycle(size_t keep)
+{
+    recycleOne(text, text.size(), textReach_, keep);
+    recycleOne(lines, lines.bytes(), linesReach_, keep);
+    recycleOne(marks, marks.bytes(), marksReach_, keep);
+    text.truncate(0);
+    lines.clear();
+    marks.clear();
+    end = End::Declined;
+    failure = nullptr;
+}

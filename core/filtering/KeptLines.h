@@ -1,0 +1,98 @@
+#pragma once
+#include "core/base/GrowBuffer.h"
+#include "core/base/PageArray.h"
+#include "core/filtering/LineSink.h"
+
+#include <QtGlobal>
+#include <cstddef>
+#include <exception>
+
+// The lines of one source file that a filtering engine kept, held aside in
+// the order they were kept, with the progress the reading told between
+// them, so that another engine can hand them to its sink later exactly as
+// if it read the file itself (FilterEngine::replayFile).
+struct KeptLines {
+    enum class End {
+        Missing,  // no such file
+        Read,     // the whole file was read
+        Stopped,  // the run's stop ended the reading
+        Failed,   // the reading failed (failure)
+        Declined, // not held aside (too large, or memory ran short): read it again
+    };
+    struct Line {
+        size_t at;     // in text
+        size_t length;
+        quint64 number;
+    };
+    // A block's end: the lines kept before it, and the progress told then.
+    struct Mark {
+        size_t lines;
+        qint64 done;
+        qint64 size;
+    };
+
+    // All three in pages of their own, which recycle() can give back to
+    // the system (memory given back to malloc may stay with the process).
+    GrowBuffer text;
+    PageArray<Line> lines;
+    PageArray<Mark> marks;
+    End end = End::Declined;
+    std::exception_ptr failure;
+
+    // The text and its lines' records: what a file's bound is counted in.
+    size_t bytes() const { return text.size() + lines.bytes(); }
+    // The memory the buffers hold, in bytes of whole pages: for each
+    // buffer, the pages the lines held now fill or those it kept from the
+    // files before (see recycle()), whichever is more.
+    size_t pagesHeld() const;
+    // Empties the buffers for the next file (end Declined, no failure),
+    // which is the only way they are emptied. A buffer that has been filled
+    // past `keep` bytes since it was mapped gives all its pages back; the
+    // others keep theirs (at most `keep` bytes each; SIZE_MAX keeps all),
+    // so that small files do not each pay for mapping and unmapping them.
+    void recycle(size_t keep);
+
+private:
+    // Per buffer, the bytes of pages filled by the files before since it
+    // was mapped: all stay held, as pages are given back only with the
+    // whole buffer.
+    size_t textReach_ = 0;
+    size_t linesReach_ = 0;
+    size_t marksReach_ = 0;
+};
+
+// The sink that holds a file's kept lines aside, up to a bound; past it (or
+// when memory runs short) it asks the reading to stop and says so in
+// overflowed(), and the file is to be read again by the one who wanted it.
+// A failed file's lines stay: replaying tells the take-back where it came.
+class KeepAside : public LineSink {
+public:
+    explicit KeepAside(size_t bound) : bound_(bound) {}
+
+    void holdIn(KeptLines &kept)
+    {
+        kept_ = &kept;
+        overflowed_ = false;
+    }
+    bool overflowed() const { return overflowed_; }
+
+    void fileBegins(const QString &) override {}
+    Answer keep(const char *p, size_t n, quint64 line) override
+    {
+        if (overflowed_)
+            return Answer::Stop;
+        const size_t at = kept_->text.size();
+        if (kept_->bytes() + n > bound_ || !kept_->text.tryAppend(p, n)) {
+            overflowed_ = true;
+            return Answer::Stop;
+        }
+        kept_->lines.push_back({at, n, line});
+        return Answer::Kept;
+    }
+    void takeBackFile() override {}
+
+private:
+    size_t bound_;
+    KeptLines *kept_ = nullptr;
+    bool overflowed_ = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include "core/filtering/LineSink.h"
+#include "core/lists/ListStore.h"
+
+// The sink that appends kept lines to a list store, each with its origin.
+// It never asks the run to stop; a line the store has no memory for is
+// refused, the store left as it was.
+class StoreLines : public LineSink {
+public:
+    explicit StoreLines(ListStore &store) : store_(store) {}
+
+    void fileBegins(const QString &path) override
+    {
+        fileStart_ = store_.count();
+        store_.beginSource(path);
+    }
+    Answer keep(const char *p, size_t n, quint64 line) override;
+    void takeBackFile() override { store_.truncate(fileStart_); }
+
+private:
+    ListStore &store_;
+    qsizetype fileStart_ = 0;
+};

@@ -1,0 +1,70 @@
+#pragma once
+#include "core/base/GrowBuffer.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+// Where each entry of a list came from: its source (a file's path) and its
+// line number there (the line feeds before the line in the file's text,
+// plus one, as grep -n counts). Four bytes an entry and one record for each
+// run of entries from one source; a list that never records an origin
+// costs nothing. Rows are 0-based and follow the entries of the list that
+// owns this, which calls the matching operation for each of its changes.
+class Origins {
+public:
+    struct Origin {
+        QString source; // empty when not known
+        quint64 line = 0; // 0 when not known
+    };
+
+    bool active() const { return !runs_.empty(); }
+    // The source of the origins recorded from now on.
+    void beginSource(const QString &path);
+    // Records the origin of the entry at `row` (the list's count before it
+    // was appended). False when memory is refused; nothing is recorded then.
+    bool tryRecord(qsizetype row, quint64 line);
+    // An entry appended without an origin, once some entry has one.
+    bool tryRecordUnknown(qsizetype row);
+    Origin at(qsizetype row) const;
+
+    void truncate(qsizetype rows);
+    void removeAt(qsizetype row);
+    void clear();
+    void copyFrom(const Origins &other);
+
+    // Keeps, in one pass over the rows in order, the origins of the rows a
+    // list keeps: keep(i) for each kept row, then finish().
+    class Compaction {
+    public:
+        explicit Compaction(Origins &o) : o_(o) {}
+        void keep(qsizetype row);
+        void finish();
+
+    private:
+        Origins &o_;
+        std::vector<size_t> newRuns_; // index of the old run of each new run
+        std::vector<quint64> newFirst_;
+        size_t run_ = 0;
+        qsizetype kept_ = 0;
+    };
+
+private:
+    static constexpr quint32 NoSource = 0xFFFFFFFFu;
+    struct Run {
+        quint64 firstRow;
+        quint32 source;   // index into sources_, or NoSource
+        quint32 lineHigh; // the high 32 bits of the line numbers of the run
+    };
+    bool tryRecordAs(qsizetype row, quint32 source, quint64 line);
+    quint32 *lines() { return reinterpret_cast<quint32 *>(lines_.data()); }
+    const quint32 *lines() const { return reinterpret_cast<const quint32 *>(lines_.data()); }
+    // Drops runs left without rows below `rows`.
+    void dropEmptyRuns(qsizetype rows);
+
+    GrowBuffer lines_; // the low 32 bits of each entry's line number
+    std::vector<Run> runs_;
+    QStringList sources_;
+    quint32 current_ = NoSource;
+};

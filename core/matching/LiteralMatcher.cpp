@@ -1,0 +1,207 @@
+#include "core/matching/LiteralMatcher.h"
+
+#include "core/text/AsciiFold.h"
+#include "core/text/Wtf8.h"
+
+#include <QChar>
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// The candidate scan's adapting (see LiteralMatcher.h): the first text sampled,
+// what is sampled again on a review, how often reviews come, and how many
+// misses a review lets pass (one in MissBudget bytes scanned). A review
+// that finds nothing better waits twice as long for the next, up to
+// LongestReview.
+constexpr quint64 SampleBytes = 64 * 1024;
+constexpr size_t ResampleBytes = 32 * 1024;
+constexpr quint64 ReviewBytes = 1024 * 1024;
+constexpr quint64 LongestReview = 64 * ReviewBytes;
+constexpr quint64 MissBudget = 4096;
+// A review comes early once the misses reach one in MissesPerReview of the
+// bytes between reviews (1024 misses at first).
+constexpr quint64 MissesPerReview = 1024;
+
+// For each ASCII character, the UTF-8 forms of the non-ASCII characters
+// that fold onto it under the case folding that QString's case-insensitive
+// search uses (the Kelvin sign onto "k", the long s onto "s").
+const std::array<QList<QByteArray>, 128> &asciiFoldSources()
+{
+    static const std::array<QList<QByteArray>, 128> sources = [] {
+        std::array<QList<QByteArray>, 128> t;
+        for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            const char32_t f = QChar::toCaseFolded(c);
+            if (f < 0x80)
+                t[asciiLower(static_cast<unsigned char>(f))].append(QString(QChar(char16_t(c))).toUtf8());
+        }
+        return t;
+    }();
+    return sources;
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
+    : Matcher(keep, needle.isEmpty(), !needle.isEmpty() && isAscii(needle)), needleText_(needle),
+      matchCase_(matchCase)
+{
+    needle_ = Wtf8::encode(needle);
+    const bool ascii = isAscii(needle);
+    if (Wtf8::hasLoneSurrogate(needle)) {
+        // A lone surrogate can match half of a pair, which bytes cannot show.
+        referenceEveryLine_ = true;
+    } else if (!matchCase_) {
+        if (!ascii) {
+            referenceEveryLine_ = true;
+        } else {
+            for (char &c : needle_)
+                c = char(asciiLower(static_cast<unsigned char>(c)));
+            for (unsigned char c : std::as_const(needle_))
+                for (const QByteArray &source : asciiFoldSources()[c])
+                    if (!foldSources_.contains(source))
+                        foldSources_.append(source);
+            referenceNonAscii_ = !foldSources_.isEmpty();
+        }
+    }
+
+    const size_t n = size_t(needle_.size());
+    plan_.needle = needle_.constData();
+    plan_.length = n;
+    plan_.matchCase = matchCase_;
+    chooseLeads(plan_, foldSources_); // none unless lines holding them need the reference test
+    chooseProbes(plan_);
+    plainMatch_ = n && !referenceEveryLine_ && !needle_.contains('\r') && !needle_.contains('\n');
+}
+
+bool LiteralMatcher::containsAsciiFolded(const char *p, size_t n) const
+{
+    const size_t m = size_t(needle_.size());
+    if (m > n)
+        return false;
+    const auto *h = reinterpret_cast<const unsigned char *>(p);
+    const auto *k = reinterpret_cast<const unsigned char *>(needle_.constData());
+    for (size_t i = 0; i + m <= n; ++i) {
+        size_t j = 0;
+        while (j < m && asciiLower(h[i + j]) == k[j])
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
+
+bool LiteralMatcher::contains(const char *p, size_t n) const
+{
+    if (needle_.isEmpty())
+        return true;
+    if (referenceEveryLine_ || (referenceNonAscii_ && holdsFoldSource(p, n))) {
+        const QString line = Wtf8::decode(p, qsizetype(n));
+        return line.indexOf(needleText_, 0, matchCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive) >= 0;
+    }
+    if (matchCase_)
+        return memmem(p, n, needle_.constData(), size_t(needle_.size())) != nullptr;
+    return containsAsciiFolded(p, n);
+}
+
+std::optional<Matcher::Span> LiteralMatcher::firstMatch(const char *p, size_t n) const
+{
+    if (needle_.isEmpty())
+        return Span{0, 0};
+    if (matchCase_ && !referenceEveryLine_) {
+        const void *at = memmem(p, n, needle_.constData(), size_t(needle_.size()));
+        if (!at)
+            return std::nullopt;
+        return Span{size_t(static_cast<const char *>(at) - p), size_t(needle_.size())};
+    }
+    // The reference finds it in the decoded line; its place in the bytes is
+    // the length of the text before it, encoded again.
+    const QString line = Wtf8::decode(p, qsizetype(n));
+    const qsizetype at = line.indexOf(needleText_, 0, matchCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    const size_t before = size_t(Wtf8::encode(QStringView(line).first(at)).size());
+    const size_t length = size_t(Wtf8::encode(QStringView(line).sliced(at, needleText_.size())).size());
+    return Span{before, length};
+}
+
+bool LiteralMatcher::holdsFoldSource(const char *p, size_t n) const
+{
+    for (const QByteArray &source : foldSources_)
+        if (memmem(p, n, source.constData(), size_t(source.size())))
+            return true;
+    return false;
+}
+
+const char *LiteralMatcher::nextCandidate(const char *p, const char *e) const
+{
+    if (referenceEveryLine_)
+        return p < e ? p : e;
+    // Shorter needles are probed whole: a probe hit is a match.
+    const bool adapt = plan_.length > 2;
+    for (;;) {
+        ScanCount count;
+        if (adapt) {
+            adaptTo(p, e);
+            const quint64 allowed = adapting_.reviewEvery / MissesPerReview;
+            if (allowed) // pause for a review once the misses reach it
+                count.missLimit = size_t(allowed - std::min(allowed - 1, adapting_.windowMisses));
+        }
+        const char *c = findCandidate(plan_, p, e, count);
+        stats_.bytes += quint64(c - p);
+        stats_.misses += count.misses;
+        adapting_.windowBytes += quint64(c - p);
+        adapting_.windowMisses += count.misses;
+        if (!count.paused) {
+            stats_.candidates += c < e;
+            return c;
+        }
+        p = c;
+    }
+}
+
+void LiteralMatcher::adaptTo(const char *p, const char *e) const
+{
+    Adapting &a = adapting_;
+    if (a.sampled < SampleBytes) {
+        const size_t n = size_t(std::min<quint64>(quint64(e - p), SampleBytes - a.sampled));
+        if (!n)
+            return;
+        a.counts.add(p, p + n);
+        a.sampled += n;
+        chooseProbes(plan_, a.counts);
+        a.reviewEvery = ReviewBytes;
+        a.windowBytes = a.windowMisses = 0;
+        return;
+    }
+    if ((a.windowBytes < a.reviewEvery && a.windowMisses * MissesPerReview < a.reviewEvery) || p >= e)
+        return;
+    const bool costly = a.windowMisses * MissBudget > a.windowBytes;
+    a.windowBytes = a.windowMisses = 0;
+    if (!costly) {
+        a.reviewEvery = ReviewBytes;
+        return;
+    }
+    a.counts = {}; // the text ahead alone: it is where the probes failed
+    a.counts.add(p, p + std::min(size_t(e - p), ResampleBytes));
+    ScanPlan next = plan_;
+    chooseProbes(next, a.counts, true);
+    if (sameProbes(next, plan_)) {
+        a.reviewEvery = std::min(a.reviewEvery * 2, LongestReview);
+        return;
+    }
+    plan_ = next;
+    ++stats_.replans;
+    a.reviewEvery = ReviewBytes;
+}

@@ -2,9 +2,11 @@
 BUILD    ?= build
 JOBS     ?= 2
 # What building and running need: the compiler and Qt, the decompression
-# libraries of gzip, xz, zstd and bzip2, and a font of Arial's metrics for
-# the window's captions.
-BUILD_PACKAGES := cmake g++ make qt6-base-dev zlib1g-dev liblzma-dev libzstd-dev libbz2-dev fonts-liberation2
+# libraries of gzip, xz, zstd and bzip2, RE2 for regular expressions,
+# pkg-config to find it, and a font of Arial's metrics for the window's
+# captions.
+BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev zlib1g-dev liblzma-dev libzstd-dev libbz2-dev libre2-dev \
+  fonts-liberation2
 # What the tests (and `make screenshots`) add: a virtual display, input and
 # window tools, the accessibility bus with its Python bindings, a GTK drag
 # source, the desktop files' validators, the packaging tools for the

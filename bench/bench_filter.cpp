@@ -5,7 +5,8 @@
 // usage: bench_filter <file|@list> <keep|drop> <needle> <cs|ci> [block bytes]
 // @list: the files named one a line in the file list, in that order.
 // BENCH_READ_AHEAD=0 in the environment reads on one thread, to compare;
-// BENCH_WORKERS=n reads files ahead on n threads (0: none).
+// BENCH_WORKERS=n reads files ahead on n threads (0: none); BENCH_REGEX=1
+// takes the needle as a regular expression.
 #include "core/filtering/FilteringRun.h"
 #include "core/filtering/StoreLines.h"
 #include "core/lists/ListStore.h"
@@ -48,7 +49,9 @@ int main(int argc, char **argv)
     StoreLines sink(results);
     const auto pathOf = [&](qsizetype i) { return paths.at(i - 1); };
     const char *workers = std::getenv("BENCH_WORKERS");
-    FilteringRun run({keep ? Matcher::Keep::Containing : Matcher::Keep::NotContaining, needle, matchCase,
+    const char *regex = std::getenv("BENCH_REGEX");
+    FilteringRun run({{keep ? Matcher::Keep::Containing : Matcher::Keep::NotContaining, needle, matchCase,
+                       regex && *regex == '1'},
                       workers ? std::atoi(workers) : -1},
                      {.pathOf = pathOf, .pathAhead = pathOf});
     run.reader().setBlockSize(block);

@@ -85,6 +85,9 @@ void Form1::buildControls()
     matchCaseBox = new QCheckBox(QStringLiteral("Match case"), filterOptions);
     matchCaseBox->setObjectName(QStringLiteral("Check6"));
     matchCaseBox->setGeometry(twipsRect(240, 1860, 1455, 255));
+    regexBox = new QCheckBox(QStringLiteral("Regular expression"), filterOptions);
+    regexBox->setObjectName(QStringLiteral("Check7"));
+    regexBox->setGeometry(twipsRect(1815, 1860, 2400, 255));
     keepContaining->setChecked(true);
 
     startButton = button("PushButton2", QStringLiteral("Start Filtering"), twipsRect(120, 5370, 7800, 405));
@@ -103,7 +106,8 @@ void Form1::buildControls()
     notContainingText->setAccessibleName(keepNotContaining->text());
     const std::initializer_list<QAbstractButton *> captioned = {
         addFilesButton, startButton, addFolderButton, saveButton, clearResultsButton, clearSourcesButton,
-        samplesButton, removeContainingButton, removeNotContainingButton, keepContaining, keepNotContaining, matchCaseBox};
+        samplesButton, removeContainingButton, removeNotContainingButton, keepContaining, keepNotContaining, matchCaseBox,
+        regexBox};
     for (QAbstractButton *b : captioned)
         b->setAccessibleName(b->text());
     filterOptions->setAccessibleName(filterOptions->title());
@@ -125,7 +129,8 @@ void Form1::applyLooks()
 {
     setBackground(*this, Qt::white);
     setFont(arialBold(9));
-    for (QWidget *w : std::initializer_list<QWidget *>{filterOptions, keepContaining, keepNotContaining, matchCaseBox}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{filterOptions, keepContaining, keepNotContaining, matchCaseBox, regexBox}) {
         setBackground(*w, Qt::white);
         w->setFont(arialBold(9));
     }
@@ -142,13 +147,14 @@ void Form1::applyLooks()
 
 // Keyboard order: the source list and its two upper buttons, "Start
 // Filtering", the filter options, the result list and its buttons, then
-// "Match case", the source list's lower buttons and the pruning buttons.
+// "Match case", "Regular expression", the source list's lower buttons and
+// the pruning buttons.
 // The frame itself takes no focus.
 void Form1::setTabPositions()
 {
     QWidget *const order[] = {sourceView, addFilesButton, addFolderButton, startButton, keepContaining, containingText,
                               keepNotContaining, notContainingText, resultView, saveButton, clearResultsButton, matchCaseBox,
-                              clearSourcesButton, samplesButton, removeContainingButton, removeNotContainingButton};
+                              regexBox, clearSourcesButton, samplesButton, removeContainingButton, removeNotContainingButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -161,7 +167,7 @@ void Form1::setTabPositions()
 // the mouse for their own hover look) does not reach the frame.
 void Form1::trackPointer()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{keepContaining, keepNotContaining, containingText, notContainingText, matchCaseBox})
+    for (QWidget *w : std::initializer_list<QWidget *>{keepContaining, keepNotContaining, containingText, notContainingText, matchCaseBox, regexBox})
         w->setAttribute(Qt::WA_NoMousePropagation);
     const auto hover = &Form1::hoverPointer, reset = &Form1::resetPointer;
     const std::pair<QWidget *, void (Form1::*)()> movers[] = {

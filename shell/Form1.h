@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+struct MatchOptions;
 class DialogPort;
 class Splash;
 class QCheckBox;
@@ -102,6 +103,8 @@ protected:
 
 private:
     void buildControls();
+    // What the filter options ask for, as the window shows them now.
+    MatchOptions chosenMatch() const;
     void wireHandlers();
     void applyLooks();
     void setTabPositions();
@@ -141,4 +144,5 @@ private:
     QLineEdit *containingText = nullptr;
     QLineEdit *notContainingText = nullptr;
     QCheckBox *matchCaseBox = nullptr;
+    QCheckBox *regexBox = nullptr;
 };

@@ -90,22 +90,39 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
 
 } // namespace
 
+MatchOptions Form1::chosenMatch() const
+{
+    MatchOptions chosen;
+    chosen.keep = keepContaining->isChecked()      ? Matcher::Keep::Containing
+                  : keepNotContaining->isChecked() ? Matcher::Keep::NotContaining
+                                                   : Matcher::Keep::Nothing;
+    chosen.text = chosen.keep == Matcher::Keep::Containing      ? containingText->text()
+                  : chosen.keep == Matcher::Keep::NotContaining ? notContainingText->text()
+                                                                : QString();
+    chosen.matchCase = matchCaseBox->checkState() == Qt::Checked;
+    chosen.regex = regexBox->isChecked();
+    return chosen;
+}
+
 void Form1::startFiltering()
 {
     StepTrap trap(port_, Handler);
+    // The window takes no input during the run, so the options read as it
+    // starts hold for every line. An expression the engine refuses is named
+    // before anything changes, the pointer included.
+    const MatchOptions chosen = chosenMatch();
+    if (const QString refusal = Matcher::refusal(chosen); !refusal.isEmpty()) {
+        showMessage(port_, refusal);
+        return;
+    }
     if (trap.value(TestAnySources, true, [&] { return sourceList().count() >= 1; })) {
         trap.step(ShowBusy, [&] { setMousePointer(PointerBusy); });
         FilteringRun::Options options;
-        trap.step(ReadMatchCase, [&] { options.matchCase = matchCaseBox->checkState() == Qt::Checked; });
+        trap.step(ReadMatchCase, [&] { options.matchCase = chosen.matchCase; });
         trap.step(ClearResults, [&] { resultList().clear(); });
-        // The window takes no input during the run, so the options read as
-        // it starts hold for every line.
-        options.keep = keepContaining->isChecked()      ? Matcher::Keep::Containing
-                       : keepNotContaining->isChecked() ? Matcher::Keep::NotContaining
-                                                        : Matcher::Keep::Nothing;
-        options.text = options.keep == Matcher::Keep::Containing      ? containingText->text()
-                       : options.keep == Matcher::Keep::NotContaining ? notContainingText->text()
-                                                                       : QString();
+        options.keep = chosen.keep;
+        options.text = chosen.text;
+        options.regex = chosen.regex;
         const FilteringRun::Outcome outcome = filterFiles(trap, *this, sourceList(), resultList(), options);
         trap.step(ShowOutcome, [&] {
             showMessage(port_, outcome.stopped ? FilteringRun::stoppedMessage(outcome, resultList().count(),

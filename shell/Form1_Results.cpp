@@ -4,11 +4,13 @@
 #include "core/lists/ListStore.h"
 #include "core/lists/Pruning.h"
 #include "core/lists/ResultWriter.h"
+#include "core/matching/Matcher.h"
 #include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
 #include "shell/StepTrap.h"
 #include "shell/WorkFeedback.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 
 namespace {
@@ -29,15 +31,22 @@ constexpr int RestorePointer = 120;
 } // namespace PruneStep
 
 // Steps 100 to 120 of both removal handlers; they differ in the prompt and
-// the routine only.
+// the routine only. With `regex` (the box ticked as the handler starts) the
+// text is a regular expression; one the engine refuses is named, and
+// nothing changes.
 void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QString &handler,
-                   const QString &prompt, Prune which)
+                   const QString &prompt, Prune which, bool regex)
 {
     StepTrap trap(port, handler);
     QString answer;
     trap.step(PruneStep::AskText, [&] { answer = port.inputBox(prompt, applicationTitle(), QString()); });
     if (trap.value(PruneStep::TestCancelled, false, [&] { return answer.isEmpty(); }))
         return; // cancelled: nothing changes, the pointer included
+    if (const QString refusal = Matcher::refusal({Matcher::Keep::Containing, answer, false, regex});
+        !refusal.isEmpty()) {
+        showMessage(port, refusal);
+        return;
+    }
     trap.step(PruneStep::ShowBusy, [&] { window.setMousePointer(Form1::PointerBusy); });
     if (trap.value(PruneStep::TestAnyResults, true, [&] { return results.count() >= 1; })) {
         trap.step(PruneStep::RemoveLines, [&] {
@@ -59,9 +68,10 @@ void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QS
                 feedback.tick(double(done) / double(total), label);
             };
             if (which == Prune::Containing)
-                RemoveItemsContaining(store, answer, progress);
+                regex ? RemoveItemsMatching(store, answer, progress) : RemoveItemsContaining(store, answer, progress);
             else
-                RemoveItemsNotContaining(store, answer, progress);
+                regex ? RemoveItemsNotMatching(store, answer, progress)
+                      : RemoveItemsNotContaining(store, answer, progress);
         });
     } else {
         trap.step(PruneStep::ShowNoResults,
@@ -140,13 +150,14 @@ bool writeResults(QWidget &window, StepTrap &trap, const ListModel &results, con
 void Form1::removeResultsContaining()
 {
     removeResults(port_, resultList(), *this, PruneContainingHandler,
-                  QStringLiteral("Remove results containing this text: "), Prune::Containing);
+                  QStringLiteral("Remove results containing this text: "), Prune::Containing, regexBox->isChecked());
 }
 
 void Form1::removeResultsNotContaining()
 {
     removeResults(port_, resultList(), *this, PruneNotContainingHandler,
-                  QStringLiteral("Remove results not containing this text: "), Prune::NotContaining);
+                  QStringLiteral("Remove results not containing this text: "), Prune::NotContaining,
+                  regexBox->isChecked());
 }
 
 void Form1::clearResults()

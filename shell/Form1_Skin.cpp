@@ -15,7 +15,7 @@ void Form1::applySkin(const QString &sheet)
 {
     const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
     setBackground(*this, buttonFace);
-    for (QWidget *w : std::initializer_list<QWidget *>{filterOptions, keepContaining, keepNotContaining, matchCaseBox})
+    for (QWidget *w : std::initializer_list<QWidget *>{filterOptions, keepContaining, keepNotContaining, matchCaseBox, regexBox})
         setBackground(*w, buttonFace);
     // An empty sheet (an empty skin file, or one that cannot be read) leaves
     // the window without a sheet, as it was.

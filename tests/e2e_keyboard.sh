@@ -70,12 +70,12 @@ not_containing="Put lines not containing this character or characters in results
 for control in "push button|Add Text File(s)" "push button|Add All Text File(s) In Folder" \
     "push button|Start Filtering" "radio button|$containing" "text|$containing" "text|$not_containing" \
     "table|Result(s)" "push button|Save Results As New Text File" "push button|Clear List" \
-    "check box|Match case" "push button|Clear List" "push button|Load Sample/Example Files" \
+    "check box|Match case" "check box|Regular expression" "push button|Clear List" "push button|Load Sample/Example Files" \
     "push button|Remove Results Containing X" "push button|Remove Results Not Containing X" \
     "table|Text File(s)"; do
     tab_to "$control"
 done
-tab_to "text|$not_containing" Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab
+tab_to "text|$not_containing" Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab
 tab_to "radio button|$containing" Shift+Tab Shift+Tab
 key Down
 wait_until 3 focus_is "radio button|$not_containing" || fail "Down did not reach the second option"

@@ -186,6 +186,7 @@ void FilterEngine::lines(const char *b, const char *e)
 {
     const bool passUnseen = matcher_.keep() == Matcher::Keep::NotContaining || matcher_.acceptsAll();
     const char *p = b;
+    matcher_.beginText();
     while (p < e) {
         const char *c = matcher_.nextCandidate(p, e);
         const char *start = p;

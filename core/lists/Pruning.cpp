@@ -1,6 +1,7 @@
 #include "core/lists/Pruning.h"
 
 #include "core/lists/ListStore.h"
+#include "core/matching/RegexMatcher.h"
 #include "core/text/AsciiFold.h"
 #include "core/text/Wtf8.h"
 
@@ -97,13 +98,21 @@ namespace {
 // entries that hold a candidate get the full test. The scan goes in windows,
 // so that progress comes often however rare the candidates are; each window
 // starts early enough that no search text is cut by a window's end.
-std::vector<bool> matching(const ListStore &list, const QString &searchText, const PruneProgress &progress)
+template<class Test>
+std::vector<bool> matching(const ListStore &list, Test &matcher, const PruneProgress &progress)
 {
     const qsizetype n = list.count();
     std::vector<bool> hit(size_t(n), false);
     if (n == 0)
         return hit;
-    PruneMatcher matcher(searchText);
+    if (matcher.testsEvery()) {
+        for (qsizetype i = 0; i < n; ++i) {
+            hit[size_t(i)] = matcher.matches(list.bytes(i));
+            if (progress && (i + 1) % 0x4000 == 0)
+                progress(i + 1, n);
+        }
+        return hit;
+    }
     // A search text longer than a window still leaves each window a step
     // past the one before.
     const size_t window = std::max(PruneWindowBytes, 2 * matcher.overlap() + 1);
@@ -139,9 +148,32 @@ std::vector<bool> matching(const ListStore &list, const QString &searchText, con
     return hit;
 }
 
-void prune(ListStore &list, const QString &searchText, bool removeWhenFound, const PruneProgress &progress)
+// The test of a pruning pass by a regular expression: an entry matches
+// when the expression matches somewhere in its text, letters compared by
+// Unicode simple case folding.
+class PruneExpression {
+public:
+    explicit PruneExpression(const QString &expression) : matcher_(Matcher::Keep::Containing, expression, false)
+    {
+        for (const QString &literal : matcher_.scanLiterals())
+            overlap_ = std::max(overlap_, size_t(literal.size()) - 1);
+    }
+    bool matches(QByteArrayView entry) { return matcher_.contains(entry.data(), size_t(entry.size())); }
+    const char *nextCandidate(const char *p, const char *e) const { return matcher_.nextCandidate(p, e); }
+    size_t overlap() const { return overlap_; }
+    // An expression without literals to scan for may match an empty entry,
+    // which the scan of the bytes cannot point at: every entry is tested.
+    bool testsEvery() const { return matcher_.scanLiterals().empty(); }
+
+private:
+    RegexMatcher matcher_;
+    size_t overlap_ = 0;
+};
+
+template<class Test>
+void prune(ListStore &list, Test &&test, bool removeWhenFound, const PruneProgress &progress)
 {
-    const std::vector<bool> hit = matching(list, searchText, progress);
+    const std::vector<bool> hit = matching(list, test, progress);
     size_t next = 0;
     bool any = false;
     for (bool h : hit)
@@ -156,10 +188,20 @@ void prune(ListStore &list, const QString &searchText, bool removeWhenFound, con
 
 void RemoveItemsContaining(ListStore &list, const QString &searchText, const PruneProgress &progress)
 {
-    prune(list, searchText, true, progress);
+    prune(list, PruneMatcher(searchText), true, progress);
 }
 
 void RemoveItemsNotContaining(ListStore &list, const QString &searchText, const PruneProgress &progress)
 {
-    prune(list, searchText, false, progress);
+    prune(list, PruneMatcher(searchText), false, progress);
+}
+
+void RemoveItemsMatching(ListStore &list, const QString &expression, const PruneProgress &progress)
+{
+    prune(list, PruneExpression(expression), true, progress);
+}
+
+void RemoveItemsNotMatching(ListStore &list, const QString &expression, const PruneProgress &progress)
+{
+    prune(list, PruneExpression(expression), false, progress);
 }

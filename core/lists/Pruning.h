@@ -37,6 +37,8 @@ public:
     // entry of [p, e) that lies wholly before it does not match. e when
     // there is none.
     const char *nextCandidate(const char *p, const char *e) const;
+    // The scan points at every entry that may match.
+    bool testsEvery() const { return false; }
     // How far a search that starts before a range's end may reach past it.
     size_t overlap() const { return plan_.length ? plan_.length - 1 : 0; }
 
@@ -69,3 +71,10 @@ void RemoveItemsContaining(ListStore &list, const QString &searchText,
                            const PruneProgress &progress = {});
 void RemoveItemsNotContaining(ListStore &list, const QString &searchText,
                               const PruneProgress &progress = {});
+
+// The same by a regular expression (RegexMatcher.h): remove every entry in
+// whose text the expression matches somewhere (nowhere), letters compared
+// by Unicode simple case folding. Throws RegexError, before anything is
+// removed, when the expression is not valid.
+void RemoveItemsMatching(ListStore &list, const QString &expression, const PruneProgress &progress = {});
+void RemoveItemsNotMatching(ListStore &list, const QString &expression, const PruneProgress &progress = {});

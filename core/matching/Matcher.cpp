@@ -1,8 +1,23 @@
 #include "core/matching/Matcher.h"
 
 #include "core/matching/LiteralMatcher.h"
+#include "core/matching/RegexMatcher.h"
 
 std::unique_ptr<Matcher> Matcher::make(const MatchOptions &options)
 {
+    if (options.regex)
+        return std::make_unique<RegexMatcher>(options.keep, options.text, options.matchCase);
     return std::make_unique<LiteralMatcher>(options.keep, options.text, options.matchCase);
+}
+
+QString Matcher::refusal(const MatchOptions &options)
+{
+    if (!options.regex || options.keep == Keep::Nothing)
+        return {};
+    try {
+        RegexMatcher(options.keep, options.text, options.matchCase);
+    } catch (const RegexError &e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
 }

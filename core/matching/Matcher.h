@@ -19,7 +19,11 @@ class Matcher {
 public:
     enum class Keep { Containing, NotContaining, Nothing };
 
+    // Throws RegexError (RegexMatcher.h) for an expression that is not valid.
     static std::unique_ptr<Matcher> make(const MatchOptions &options);
+    // Why make() would refuse the options: the message for the user, or
+    // "" when it would not.
+    static QString refusal(const MatchOptions &options);
     virtual ~Matcher() = default;
     Matcher(const Matcher &) = delete;
     Matcher &operator=(const Matcher &) = delete;
@@ -47,6 +51,11 @@ public:
     // [p, e) before that position's line holds no match, and no carriage
     // return but the one before its line feed. Returns e when there is none.
     virtual const char *nextCandidate(const char *p, const char *e) const = 0;
+    // Tells the matcher that the calls of nextCandidate from now on are
+    // about another text: between two calls of this, the calls are about one
+    // text [p, e), with the same e and p growing, so that a matcher may go
+    // on from where it left off. Called before the first, too.
+    virtual void beginText() const {}
 
     // True when a match begins at the candidate c (c < e, e the line's
     // line feed) and that alone settles that the line around c contains
@@ -93,4 +102,5 @@ struct MatchOptions {
     Matcher::Keep keep = Matcher::Keep::Containing;
     QString text;
     bool matchCase = false;
+    bool regex = false; // the text is a regular expression (RegexMatcher.h)
 };

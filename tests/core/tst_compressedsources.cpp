@@ -511,7 +511,7 @@ void CompressedSourcesTest::workersLeaveLargeDecodersToTheRun()
                 sink.events << QStringLiteral("failed %1 ").arg(i) + QString::fromUtf8(error.what());
             }
         };
-        FilteringRun run({Matcher::Keep::Containing, QStringLiteral("error"), false, workers}, hooks);
+        FilteringRun run({{Matcher::Keep::Containing, QStringLiteral("error"), false}, workers}, hooks);
         run.run(paths.size(), sink);
         return sink.events;
     };

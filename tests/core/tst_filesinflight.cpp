@@ -187,7 +187,7 @@ void FilesInFlightTest::sameAsOneThread()
         hooks.fileEnded = [&](qsizetype i) { trace.events << QStringLiteral("ended %1").arg(i); };
         if (toldRefusal)
             hooks.appendFailed = [&](std::exception_ptr) { trace.events << QStringLiteral("refused"); };
-        FilteringRun run({keep, needle, matchCase, workers}, hooks);
+        FilteringRun run({{keep, needle, matchCase}, workers}, hooks);
         running = &run;
         run.reader().setBlockSize(size_t(block));
         const FilteringRun::Outcome outcome = run.run(paths.size(), trace);
@@ -249,7 +249,7 @@ void FilesInFlightTest::freedPlacesGiveMemoryBack()
         if (i == Files) // the last file is freed, the workers are still there
             grown = residentBytes() - before;
     };
-    FilteringRun run({Matcher::Keep::Containing, QString(), true, workers}, hooks);
+    FilteringRun run({{Matcher::Keep::Containing, QString(), true}, workers}, hooks);
     run.run(Files, counter);
     QCOMPARE(counter.lines, linesEach * Files);
     QCOMPARE(counter.bytes, (text.size() - linesEach) * Files);

@@ -1,8 +1,108 @@
 // The matcher family: where a line's first match is, for drawing it
-// highlighted, agrees with whether the line passes, in bytes of the line.
+// highlighted; regular expressions against a reference on random
+// expressions and lines, through the matcher, the run (every encoding,
+// block sizes, workers) and the narrowing passes; the expressions refused.
+#include "core/filtering/FilteringRun.h"
+#include "core/filtering/StoreLines.h"
+#include "core/lists/ListStore.h"
+#include "core/lists/Pruning.h"
 #include "core/matching/Matcher.h"
+#include "core/matching/RegexMatcher.h"
+#include "core/reading/SourceReader.h"
+#include "support/TempFiles.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
+
+namespace {
+
+// Characters whose cases fold in more than pairs (k, K and the Kelvin sign;
+// s, S and the long s; the three sigmas), accents, digits and a space.
+const QStringList Alphabet{"a", "b", "c", "A", "B", "C", "k", "K", "\u212A", "s", "S", "\u017F",
+                           "é", "É", "σ", "ς", "Σ", "1", "2", " "};
+
+QString randomChars(QRandomGenerator &random, int most)
+{
+    QString s;
+    const int n = int(random.bounded(most + 1));
+    for (int i = 0; i < n; ++i)
+        s += Alphabet.at(random.bounded(Alphabet.size()));
+    return s;
+}
+
+// An expression of the features both engines read alike: characters,
+// ".", classes, groups, alternation, repetition, anchors, \d.
+QString randomExpression(QRandomGenerator &random, int depth = 0)
+{
+    QString e;
+    const int pieces = 1 + int(random.bounded(3));
+    for (int i = 0; i < pieces; ++i) {
+        QString atom;
+        switch (random.bounded(depth < 2 ? 8 : 6)) {
+        case 0:
+        case 1:
+        case 2:
+            atom = Alphabet.at(random.bounded(Alphabet.size() - 1)); // not the space
+            break;
+        case 3:
+            atom = QStringLiteral(".");
+            break;
+        case 4:
+            atom = (random.bounded(2) ? QStringLiteral("[^") : QStringLiteral("[")) + QStringLiteral("a-cσé1") + u']';
+            break;
+        case 5:
+            // Not \w: without match case RE2 adds the characters that fold
+            // onto its letters (the Kelvin sign, the long s), where PCRE
+            // keeps it ASCII.
+            atom = QStringLiteral("\\d");
+            break;
+        default:
+            atom = u'(' + randomExpression(random, depth + 1) + u'|' + randomExpression(random, depth + 1) + u')';
+        }
+        static const char *const Repeats[] = {"", "", "", "*", "+", "?", "{1,2}", "{2}"};
+        e += atom + QLatin1String(Repeats[random.bounded(8)]);
+    }
+    if (depth == 0 && random.bounded(4) == 0)
+        e.prepend(u'^');
+    if (depth == 0 && random.bounded(4) == 0)
+        e.append(u'$');
+    return e;
+}
+
+QRegularExpression reference(const QString &pattern, bool matchCase)
+{
+    return QRegularExpression(pattern, matchCase ? QRegularExpression::NoPatternOption
+                                                 : QRegularExpression::CaseInsensitiveOption);
+}
+
+// The lines of a file the run must keep, the plain way: the whole text,
+// carriage returns deleted, split at line feeds, each non-empty piece
+// matched by the reference.
+QStringList referenceLines(const QString &path, Matcher::Keep keep, const QRegularExpression &re)
+{
+    QString text = ReadWholeFile(path);
+    text.remove(u'\r');
+    QStringList out;
+    for (const QString &piece : text.split(u'\n'))
+        if (!piece.isEmpty() && re.match(piece).hasMatch() == (keep == Matcher::Keep::Containing))
+            out << piece;
+    return out;
+}
+
+QStringList texts(const ListStore &store)
+{
+    QStringList out;
+    for (qsizetype i = 1; i <= store.count(); ++i)
+        out << store.text(i);
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Matcher::Keep)
 
 class TestMatcher : public QObject {
     Q_OBJECT
@@ -11,35 +111,204 @@ private slots:
     void firstMatch_data()
     {
         QTest::addColumn<QString>("needle");
+        QTest::addColumn<bool>("regex");
         QTest::addColumn<bool>("matchCase");
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("at");     // in UTF-8 bytes; -1: no match
         QTest::addColumn<int>("length"); // in UTF-8 bytes
-        QTest::newRow("exact") << "ERROR" << true << "a ERROR b ERROR" << 2 << 5;
-        QTest::newRow("exact, other case") << "error" << true << "a ERROR" << -1 << 0;
-        QTest::newRow("folded ASCII") << "error" << false << "x ErRoR" << 2 << 5;
-        QTest::newRow("after accents") << "id" << true << "été id" << 6 << 2;
-        QTest::newRow("folded accent") << "É" << false << "café é" << 3 << 2;
-        QTest::newRow("Kelvin sign for k") << "k" << false << "a \u212A" << 2 << 3;
-        QTest::newRow("final sigma") << "Σ" << false << "λόγος" << 8 << 2;
-        QTest::newRow("sigma") << "σ" << false << "ΛΌΓΟΣ" << 8 << 2;
-        QTest::newRow("empty needle") << "" << true << "abc" << 0 << 0;
+        QTest::newRow("exact") << "ERROR" << false << true << "a ERROR b ERROR" << 2 << 5;
+        QTest::newRow("exact, other case") << "error" << false << true << "a ERROR" << -1 << 0;
+        QTest::newRow("folded ASCII") << "error" << false << false << "x ErRoR" << 2 << 5;
+        QTest::newRow("after accents") << "id" << false << true << "été id" << 6 << 2;
+        QTest::newRow("folded accent") << "É" << false << false << "café é" << 3 << 2;
+        QTest::newRow("Kelvin sign for k") << "k" << false << false << "a \u212A" << 2 << 3;
+        QTest::newRow("final sigma") << "Σ" << false << false << "λόγος" << 8 << 2;
+        QTest::newRow("sigma") << "σ" << false << false << "ΛΌΓΟΣ" << 8 << 2;
+        QTest::newRow("empty needle") << "" << false << true << "abc" << 0 << 0;
+        QTest::newRow("expression") << "lag=\\d{5} " << true << true << "x lag=12345 y" << 2 << 10;
+        QTest::newRow("expression, one character a dot") << "é.z" << true << true << "éσz" << 0 << 5;
+        QTest::newRow("expression, folded") << "warn|error" << true << false << "an ERROR" << 3 << 5;
+        QTest::newRow("expression, Kelvin sign") << "(?i)k" << true << true << "\u212A" << 0 << 3;
+        QTest::newRow("expression, anchored") << "^b" << true << true << "ab" << -1 << 0;
     }
 
     void firstMatch()
     {
         QFETCH(QString, needle);
+        QFETCH(bool, regex);
         QFETCH(bool, matchCase);
         QFETCH(QString, line);
         QFETCH(int, at);
         QFETCH(int, length);
-        const auto matcher = Matcher::make({Matcher::Keep::Containing, needle, matchCase});
+        const auto matcher = Matcher::make({Matcher::Keep::Containing, needle, matchCase, regex});
         const QByteArray bytes = line.toUtf8();
         const auto span = matcher->firstMatch(bytes.constData(), size_t(bytes.size()));
         QCOMPARE(matcher->contains(bytes.constData(), size_t(bytes.size())), at >= 0);
         QCOMPARE(span.has_value(), at >= 0);
         if (span)
             QCOMPARE(*span, (Matcher::Span{size_t(at), size_t(length)}));
+    }
+
+    // Random expressions on random lines: the matcher says what the
+    // reference says, and its first match is the reference's.
+    void expressionsAgainstReference()
+    {
+        QRandomGenerator random(20261209);
+        for (int round = 0; round < 3000; ++round) {
+            const QString pattern = randomExpression(random);
+            const bool matchCase = random.bounded(2);
+            const QRegularExpression re = reference(pattern, matchCase);
+            QVERIFY2(re.isValid(), qPrintable(pattern));
+            const auto matcher = Matcher::make({Matcher::Keep::Containing, pattern, matchCase, true});
+            for (int i = 0; i < 20; ++i) {
+                const QString line = randomChars(random, 10);
+                const QByteArray bytes = line.toUtf8();
+                const QRegularExpressionMatch m = re.match(line);
+                const auto span = matcher->firstMatch(bytes.constData(), size_t(bytes.size()));
+                const QString where = pattern + (matchCase ? " cs on '" : " ci on '") + line + u'\'';
+                QVERIFY2(matcher->contains(bytes.constData(), size_t(bytes.size())) == m.hasMatch(), qPrintable(where));
+                QVERIFY2(span.has_value() == m.hasMatch(), qPrintable(where));
+                // Where it starts is the same; how far it reaches may differ
+                // where a group repeated may match empty (the engines treat
+                // an empty pass of a loop differently).
+                if (span) {
+                    const size_t at = size_t(line.first(m.capturedStart()).toUtf8().size());
+                    QVERIFY2(span->at == at, qPrintable(where));
+                    if (!pattern.contains(u'('))
+                        QVERIFY2(span->length == size_t(m.captured().toUtf8().size()), qPrintable(where));
+                }
+            }
+        }
+    }
+
+    // The run keeps what the reference keeps, whatever the file's encoding,
+    // the block size and the workers; the candidate scan finds the same.
+    void runAgainstReference()
+    {
+        QRandomGenerator random(7);
+        TempFiles dir;
+        QStringList paths;
+        for (int f = 0; f < 6; ++f) {
+            QString text;
+            for (int i = 0; i < 300; ++i)
+                text += randomChars(random, 12) + (i % 7 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+            QByteArray bytes;
+            switch (f % 3) {
+            case 0:
+                bytes = text.toUtf8();
+                break;
+            case 1: // UTF-16 with its mark
+                bytes = QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE)(text);
+                break;
+            default: // Windows-1252: only what it holds
+                text.remove(QRegularExpression(QStringLiteral("[^\\x{0}-\\x{FF}]")));
+                bytes = text.toLatin1();
+            }
+            paths << dir.write(QStringLiteral("f%1.txt").arg(f), bytes);
+        }
+        const size_t blocks[] = {7, 4096, SourceReader::DefaultBlockSize};
+        for (int round = 0; round < 60; ++round) {
+            const QString pattern = randomExpression(random);
+            const bool matchCase = random.bounded(2);
+            const auto keep = random.bounded(2) ? Matcher::Keep::Containing : Matcher::Keep::NotContaining;
+            QStringList expected;
+            for (const QString &path : paths)
+                expected << referenceLines(path, keep, reference(pattern, matchCase));
+            for (const int workers : {0, 2}) {
+                ListStore store;
+                StoreLines sink(store);
+                FilteringRun::Hooks hooks;
+                hooks.pathOf = [&](qsizetype i) { return paths.at(i - 1); };
+                hooks.pathAhead = hooks.pathOf;
+                FilteringRun run({{keep, pattern, matchCase, true}, workers}, hooks);
+                run.reader().setBlockSize(blocks[round % 3]);
+                run.run(paths.size(), sink);
+                QVERIFY2(texts(store) == expected, qPrintable(pattern + QStringLiteral(" workers %1").arg(workers)));
+            }
+        }
+    }
+
+    // Narrowing by an expression compares letters folded, always.
+    void narrowingAgainstReference()
+    {
+        QRandomGenerator random(11);
+        for (int round = 0; round < 200; ++round) {
+            ListStore store;
+            QStringList lines;
+            for (int i = 0; i < 50; ++i) {
+                lines << randomChars(random, 12);
+                store.append(lines.last());
+            }
+            const QString pattern = randomExpression(random);
+            const QRegularExpression re = reference(pattern, false);
+            const bool removeMatching = random.bounded(2);
+            QStringList expected;
+            for (const QString &line : lines)
+                if (re.match(line).hasMatch() != removeMatching)
+                    expected << line;
+            if (removeMatching)
+                RemoveItemsMatching(store, pattern);
+            else
+                RemoveItemsNotMatching(store, pattern);
+            QVERIFY2(texts(store) == expected, qPrintable(pattern));
+        }
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unbalanced") << "(ERROR" << "The regular expression is not valid: missing ): (ERROR";
+        QTest::newRow("backreference") << "(a)\\1" << "The regular expression is not valid: invalid escape sequence: \\1";
+        QTest::newRow("look-ahead") << "a(?=b)" << "The regular expression is not valid: invalid perl operator: (?=";
+        QTest::newRow("repetition past the limit") << "a{1001}"
+                                                   << "The regular expression is not valid: invalid repetition size: {1001}";
+    }
+
+    // An expression the engine refuses is named with its reason before
+    // anything is read or removed.
+    void refusals()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, message);
+        QCOMPARE(Matcher::refusal({Matcher::Keep::Containing, pattern, false, true}), message);
+        QCOMPARE(Matcher::refusal({Matcher::Keep::Containing, pattern, false, false}), QString());
+        ListStore store;
+        store.append(QStringLiteral("a line"));
+        QVERIFY_THROWS_EXCEPTION(RegexError, RemoveItemsMatching(store, pattern));
+        QCOMPARE(store.count(), 1);
+    }
+
+    // Nested repetition on a long line ends: the engine's time is linear.
+    void nestedRepetitionEnds()
+    {
+        const auto matcher = Matcher::make({Matcher::Keep::Containing, QStringLiteral("(a+)+$"), true, true});
+        const QByteArray line = QByteArray(200000, 'a') + 'b';
+        QVERIFY(!matcher->contains(line.constData(), size_t(line.size())));
+    }
+
+    // The literals every match holds are scanned for: one that is
+    // required, else any of a few; none where a match may hold none.
+    void scanLiterals_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("literals");
+        QTest::newRow("a literal then a class") << "lag=\\d{5} " << QStringList{"lag="};
+        QTest::newRow("required, the longest") << "ab.*timeout" << QStringList{"timeout"};
+        QTest::newRow("alternation") << "ERROR|FATAL" << QStringList{"error", "fatal"};
+        QTest::newRow("no literal") << "\\d+" << QStringList{};
+        QTest::newRow("optional") << "(warn)?x" << QStringList{};
+    }
+
+    void scanLiterals()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, literals);
+        const RegexMatcher matcher(Matcher::Keep::Containing, pattern, true);
+        QStringList got(matcher.scanLiterals().begin(), matcher.scanLiterals().end());
+        got.sort();
+        literals.sort();
+        QCOMPARE(got, literals);
     }
 };
 

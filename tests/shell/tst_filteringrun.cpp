@@ -52,6 +52,7 @@ private slots:
     void messagesAndPointer();
     void optionsAndCase_data();
     void optionsAndCase();
+    void refusedExpressionChangesNothing();
     void enterInASearchBoxStartsTheRun_data();
     void enterInASearchBoxStartsTheRun();
     void missingFileSkippedAndDuplicatesKept();
@@ -116,12 +117,18 @@ void FilteringRunTest::optionsAndCase_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<QStringList>("want");
-    QTest::newRow("containing, case ignored") << false << "a" << false << QStringList{"ABC", "abc"};
-    QTest::newRow("containing, match case") << false << "a" << true << QStringList{"abc"};
-    QTest::newRow("not containing") << true << "b" << false << QStringList{"xyz", "empty file"};
-    QTest::newRow("not containing empty text") << true << "" << false << QStringList{};
+    QTest::addColumn<bool>("regex");
+    QTest::newRow("containing, case ignored") << false << "a" << false << QStringList{"ABC", "abc"} << false;
+    QTest::newRow("containing, match case") << false << "a" << true << QStringList{"abc"} << false;
+    QTest::newRow("not containing") << true << "b" << false << QStringList{"xyz", "empty file"} << false;
+    QTest::newRow("not containing empty text") << true << "" << false << QStringList{} << false;
     QTest::newRow("zero-byte file, not containing") << true << "zzz" << true
-                                                    << QStringList{"ABC", "abc", "xyz", "empty file"};
+                                                    << QStringList{"ABC", "abc", "xyz", "empty file"} << false;
+    QTest::newRow("expression, case ignored") << false << "^a|z$" << false << QStringList{"ABC", "abc", "xyz"} << true;
+    QTest::newRow("expression, match case") << false << "^a|z$" << true << QStringList{"abc", "xyz"} << true;
+    QTest::newRow("expression, not containing") << true << "b|z" << false << QStringList{"empty file"} << true;
+    QTest::newRow("a dot is a character") << false << "^e.p" << true << QStringList{"empty file"} << true;
+    QTest::newRow("the same text, unticked") << false << "^a|z$" << true << QStringList{} << false;
 }
 
 void FilteringRunTest::optionsAndCase()
@@ -130,9 +137,11 @@ void FilteringRunTest::optionsAndCase()
     QFETCH(QString, text);
     QFETCH(bool, matchCase);
     QFETCH(QStringList, want);
+    QFETCH(bool, regex);
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);
+    namedChild<QCheckBox>(form, "Check7")->setChecked(regex);
     form.sourceList().append(dir.write("a.txt", "ABC\nabc\nxyz\n"));
     form.sourceList().append(dir.write("empty.txt", ""));
     namedChild<QRadioButton>(form, option2 ? "Option2" : "Option1")->setChecked(true);
@@ -142,6 +151,28 @@ void FilteringRunTest::optionsAndCase()
     namedChild<QCheckBox>(form, "Check6")->setChecked(matchCase);
     form.startFiltering();
     QCOMPARE(results(form), want);
+}
+
+// An expression the engine refuses is named as the handler starts, with
+// the engine's reason and where it is; nothing is cleared, and the pointer
+// is never made busy.
+void FilteringRunTest::refusedExpressionChangesNothing()
+{
+    TempFiles dir;
+    ScriptedDialogPort port;
+    Form1 form(port);
+    form.sourceList().append(dir.write("a.txt", "ERROR\n"));
+    form.resultList().append(QStringLiteral("kept"));
+    namedChild<QCheckBox>(form, "Check7")->setChecked(true);
+    namedChild<QLineEdit>(form, "Text1")->setText(QStringLiteral("(ERROR"));
+    QList<int> pointers;
+    port.onMessage = [&](const QString &) { pointers << form.mousePointer(); };
+    form.startFiltering();
+    QCOMPARE(port.messages(), QStringList{"The regular expression is not valid: missing ): (ERROR"});
+    QCOMPARE(port.shown[0].title, QStringLiteral("Norvale"));
+    QCOMPARE(pointers, QList<int>{0});
+    QCOMPARE(results(form), QStringList{"kept"});
+    QCOMPARE(form.mousePointer(), 0);
 }
 
 void FilteringRunTest::enterInASearchBoxStartsTheRun_data()

@@ -82,8 +82,8 @@ private slots:
         row("ListView1", "Form1", {120, 120, 7800, 1815}, QString(), 9, 0, lv1Tip);
         row("PushButton1", "Form1", {120, 2010, 3840, 405}, QStringLiteral("Add Text File(s)"), 11.25, 1);
         row("PushButton3", "Form1", {4080, 2010, 3840, 405}, QStringLiteral("Add All Text File(s) In Folder"), 11.25, 2);
-        row("PushButton6", "Form1", {120, 2520, 3840, 405}, QStringLiteral("Clear List"), 11.25, 13);
-        row("PushButton8", "Form1", {4080, 2520, 3840, 405}, QStringLiteral("Load Sample/Example Files"), 11.25, 14);
+        row("PushButton6", "Form1", {120, 2520, 3840, 405}, QStringLiteral("Clear List"), 11.25, 14);
+        row("PushButton8", "Form1", {4080, 2520, 3840, 405}, QStringLiteral("Load Sample/Example Files"), 11.25, 15);
         row("Frame1", "Form1", {120, 3000, 7800, 2250}, QStringLiteral("Filter Options"), 9, 4);
         row("Option1", "Frame1", {240, 300, 5535, 255},
             QStringLiteral("Put lines containing this character or characters in results:"), 9, 5);
@@ -92,12 +92,13 @@ private slots:
             QStringLiteral("Put lines not containing this character or characters in results:"), 9, 7);
         row("Text2", "Frame1", {480, 1380, 6690, 375}, QString(), 9, 8);
         row("Check6", "Frame1", {240, 1860, 1455, 255}, QStringLiteral("Match case"), 9, 12);
+        row("Check7", "Frame1", {1815, 1860, 2400, 255}, QStringLiteral("Regular expression"), 9, 13);
         row("PushButton2", "Form1", {120, 5370, 7800, 405}, QStringLiteral("Start Filtering"), 11.25, 3);
         row("ListView2", "Form1", {120, 5895, 7800, 1815}, QString(), 9, 9, lv2Tip);
         row("PushButton4", "Form1", {120, 7800, 3840, 405}, QStringLiteral("Save Results As New Text File"), 11.25, 10);
         row("PushButton5", "Form1", {4080, 7800, 3840, 405}, QStringLiteral("Clear List"), 11.25, 11);
-        row("PushButton19", "Form1", {120, 8310, 3855, 405}, QStringLiteral("Remove Results Containing X"), 11.25, 15);
-        row("PushButton20", "Form1", {4080, 8310, 3855, 405}, QStringLiteral("Remove Results Not Containing X"), 11.25, 16);
+        row("PushButton19", "Form1", {120, 8310, 3855, 405}, QStringLiteral("Remove Results Containing X"), 11.25, 16);
+        row("PushButton20", "Form1", {4080, 8310, 3855, 405}, QStringLiteral("Remove Results Not Containing X"), 11.25, 17);
     }
 
     void controls()
@@ -145,7 +146,7 @@ private slots:
             } while (at != first);
             const QStringList expected = {"ListView1", "PushButton1", "PushButton3", "PushButton2",
                                           "Option1", "Text1", "Option2", "Text2", "ListView2",
-                                          "PushButton4", "PushButton5", "Check6", "PushButton6",
+                                          "PushButton4", "PushButton5", "Check6", "Check7", "PushButton6",
                                           "PushButton8", "PushButton19", "PushButton20"};
             QCOMPARE(chain, expected);
             QCOMPARE(expected.indexOf(name) + (tab > 4 ? 1 : 0), tab); // the frame holds position 4

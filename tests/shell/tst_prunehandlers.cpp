@@ -36,6 +36,10 @@ private slots:
     void failingStepsContinueAsTheTableSays_data();
     void failingStepsContinueAsTheTableSays();
     void clearListEmptiesOnlyTheResults();
+    void expressionsNarrow_data();
+    void expressionsNarrow();
+    void refusedExpressionChangesNothing_data();
+    void refusedExpressionChangesNothing();
 };
 
 void PruneHandlersTest::handlerPrunes_data()
@@ -90,6 +94,56 @@ void PruneHandlersTest::handlerPrunes()
                                             : QStringLiteral("Remove results not containing this text: "));
     QCOMPARE(port.shown[0].title, QStringLiteral("Norvale"));
     QCOMPARE(port.shown[0].extra, QString());
+}
+
+void PruneHandlersTest::expressionsNarrow_data()
+{
+    QTest::addColumn<bool>("containing");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QStringList>("after");
+    const QStringList lines = {"ERROR disk", "warn: FATAL", "lag=12345 ok", "lag=12 ok", "info"};
+    QTest::newRow("alternation, any case") << true << "error|fatal" << QStringList{"lag=12345 ok", "lag=12 ok", "info"};
+    QTest::newRow("a literal then a class") << true << "lag=\\d{5} " << QStringList{"ERROR disk", "warn: FATAL", "lag=12 ok", "info"};
+    QTest::newRow("not matching, anchored") << false << "^(info|warn)" << QStringList{"warn: FATAL", "info"};
+}
+
+// With "Regular expression" ticked the narrowing passes take their text as
+// an expression, letters compared folded as the literal passes compare them.
+void PruneHandlersTest::expressionsNarrow()
+{
+    QFETCH(bool, containing);
+    QFETCH(QString, expression);
+    QFETCH(QStringList, after);
+    ScriptedDialogPort port;
+    Form1 form(port);
+    fill(form.resultList(), {"ERROR disk", "warn: FATAL", "lag=12345 ok", "lag=12 ok", "info"});
+    namedChild<QCheckBox>(form, "Check7")->setChecked(true);
+    port.inputs << expression;
+    containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
+    QCOMPARE(entries(form.resultList()), after);
+    QCOMPARE(port.messages(), QStringList());
+}
+
+void PruneHandlersTest::refusedExpressionChangesNothing_data()
+{
+    QTest::addColumn<bool>("containing");
+    QTest::newRow("containing") << true;
+    QTest::newRow("not containing") << false;
+}
+
+void PruneHandlersTest::refusedExpressionChangesNothing()
+{
+    QFETCH(bool, containing);
+    ScriptedDialogPort port;
+    Form1 form(port);
+    fill(form.resultList(), {"(ERROR x", "b"});
+    namedChild<QCheckBox>(form, "Check7")->setChecked(true);
+    port.inputs << QStringLiteral("(ERROR");
+    containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
+    QCOMPARE(entries(form.resultList()), (QStringList{"(ERROR x", "b"}));
+    QCOMPARE(port.messages(), QStringList{"The regular expression is not valid: missing ): (ERROR"});
+    QCOMPARE(port.shown.last().title, QStringLiteral("Norvale"));
+    QCOMPARE(form.mousePointer(), int(Form1::PointerDefault));
 }
 
 void PruneHandlersTest::cancelOrEmptyAnswerChangesNothing_data()

@@ -1,0 +1,153 @@
+#include "core/matching/RegexMatcher.h"
+
+#include "core/matching/LiteralMatcher.h"
+#include "core/text/Wtf8.h"
+
+#include <re2/filtered_re2.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+
+namespace {
+
+// Literals shorter than this find too many lines to be worth a scan.
+constexpr int ShortestLiteral = 2;
+// More literals than this, any of which may begin a match, are not worth
+// scanning for one by one: every line is matched instead.
+constexpr size_t MostLiterals = 8;
+// What RE2 may take for its automata; past it, it falls back to slower
+// (still linear) matching rather than fail.
+constexpr int64_t EngineMemory = int64_t(64) << 20;
+
+RE2::Options engineOptions(bool matchCase)
+{
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingUTF8);
+    options.set_case_sensitive(matchCase);
+    options.set_log_errors(false);
+    options.set_max_mem(EngineMemory);
+    return options;
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The literals whose candidate lines hold every match: one that every
+// match holds, the longest, when there is one; else all of them, when any
+// match holds one of them. Empty when no scan can help. RE2's prefilter
+// gives the literals lower-cased, and tells which sets of them let a match
+// be; it is monotone, so a literal without which nothing can match is
+// required. A literal is scanned for case-insensitively (with the
+// characters beyond ASCII that fold onto its letters), so a literal that
+// is ASCII once folded stands for all its variants.
+std::vector<QString> literalsToScan(const std::string &pattern, const RE2::Options &options)
+{
+    re2::FilteredRE2 filter(ShortestLiteral);
+    int id = 0;
+    if (filter.Add(pattern, options, &id) != RE2::NoError)
+        return {};
+    std::vector<std::string> atoms;
+    filter.Compile(&atoms);
+    std::vector<int> potentials;
+    filter.AllPotentials({}, &potentials);
+    if (atoms.empty() || !potentials.empty())
+        return {}; // it may match with none of them
+    std::vector<int> all(atoms.size());
+    for (size_t i = 0; i < atoms.size(); ++i)
+        all[i] = int(i);
+    std::vector<QString> literals;
+    int required = -1;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        std::vector<int> without = all;
+        without.erase(without.begin() + qsizetype(i));
+        potentials.clear();
+        filter.AllPotentials(without, &potentials);
+        if (potentials.empty() && (required < 0 || atoms[i].size() > atoms[size_t(required)].size()))
+            required = int(i);
+    }
+    const auto folded = [](const std::string &atom) {
+        return QString::fromUtf8(atom.data(), qsizetype(atom.size())).toCaseFolded();
+    };
+    if (required >= 0) {
+        const QString literal = folded(atoms[size_t(required)]);
+        return isAscii(literal) ? std::vector<QString>{literal} : std::vector<QString>{};
+    }
+    for (const std::string &atom : atoms) {
+        const QString literal = folded(atom);
+        if (!isAscii(literal))
+            return {};
+        if (std::find(literals.begin(), literals.end(), literal) == literals.end())
+            literals.push_back(literal);
+    }
+    if (literals.size() > MostLiterals)
+        return {};
+    return literals;
+}
+
+re2::StringPiece piece(const char *p, size_t n) { return re2::StringPiece(p, n); }
+
+} // namespace
+
+RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
+    : Matcher(keep, pattern.isEmpty(), false)
+{
+    const QByteArray utf8 = Wtf8::encode(pattern);
+    const std::string expression(utf8.constData(), size_t(utf8.size()));
+    const RE2::Options options = engineOptions(matchCase);
+    re_ = std::make_unique<RE2>(expression, options);
+    if (!re_->ok())
+        throw RegexError(QStringLiteral("The regular expression is not valid: ")
+                         + QString::fromStdString(re_->error()));
+    literals_ = literalsToScan(expression, options);
+    for (const QString &literal : literals_)
+        scans_.push_back(std::make_unique<LiteralMatcher>(Keep::Containing, literal, false));
+    found_.assign(scans_.size(), nullptr);
+}
+
+RegexMatcher::~RegexMatcher() = default;
+
+bool RegexMatcher::contains(const char *p, size_t n) const { return RE2::PartialMatch(piece(p, n), *re_); }
+
+void RegexMatcher::beginText() const { std::fill(found_.begin(), found_.end(), nullptr); }
+
+const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
+{
+    if (scans_.empty())
+        return p < e ? p : e;
+    // Each literal's scan goes on from where it last found one, so that a
+    // rare literal is not looked for again at each candidate of a common one.
+    if (e != end_) {
+        beginText();
+        end_ = e;
+    }
+    const char *first = e;
+    for (size_t i = 0; i < scans_.size(); ++i) {
+        if (!found_[i] || found_[i] < p)
+            found_[i] = scans_[i]->nextCandidate(p, e);
+        first = std::min(first, found_[i]);
+    }
+    return first;
+}
+
+std::optional<Matcher::Span> RegexMatcher::firstMatch(const char *p, size_t n) const
+{
+    re2::StringPiece match;
+    if (!re_->Match(piece(p, n), 0, n, RE2::UNANCHORED, &match, 1))
+        return std::nullopt;
+    return Span{size_t(match.data() - p), match.size()};
+}
+
+Matcher::ScanStats RegexMatcher::scanStats() const
+{
+    ScanStats all;
+    for (const auto &scan : scans_) {
+        const ScanStats s = scan->scanStats();
+        all.bytes = std::max(all.bytes, s.bytes);
+        all.candidates += s.candidates;
+        all.misses += s.misses;
+        all.replans += s.replans;
+    }
+    return all;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "core/base/DescribedError.h"
+#include "core/matching/Matcher.h"
+
+#include <memory>
+#include <vector>
+
+namespace re2 {
+class RE2;
+}
+class LiteralMatcher;
+
+// An expression the regular-expression engine refuses. Its text is the
+// message the user sees: "The regular expression is not valid: " and the
+// engine's reason with where in the expression it is.
+class RegexError : public DescribedError {
+public:
+    using DescribedError::DescribedError;
+};
+
+// The matcher of a regular expression, in RE2's syntax, run by RE2: the
+// time to match is linear in the line for every expression (no
+// backreferences, no look-around). A line is matched as its decoded text
+// (UTF-8, "." one character); "^" and "$" are the line's ends. Without
+// match case, letters compare by Unicode simple case folding.
+//
+// The lines that may match are found first by a scan for the literals
+// every match must hold (as RE2's prefilter tells them): one required
+// literal when there is one, else any of a few; only those lines are
+// matched by the engine. An expression without such literals is matched
+// on every line.
+class RegexMatcher final : public Matcher {
+public:
+    // Throws RegexError when the expression is not valid.
+    RegexMatcher(Keep keep, const QString &pattern, bool matchCase);
+    ~RegexMatcher() override;
+
+    bool contains(const char *p, size_t n) const override;
+    void beginText() const override;
+    const char *nextCandidate(const char *p, const char *e) const override;
+    // A candidate never settles its line: the engine has the last word.
+    bool matchesAt(const char *, const char *) const override { return false; }
+    std::optional<Span> firstMatch(const char *p, size_t n) const override;
+    ScanStats scanStats() const override;
+
+    // The literals the candidate scan looks for (ASCII, lower case), for
+    // the benches and tests; empty when every line is a candidate.
+    const std::vector<QString> &scanLiterals() const { return literals_; }
+
+private:
+    std::unique_ptr<re2::RE2> re_;
+    std::vector<QString> literals_;
+    // One scan a literal, and where each found its next candidate in the
+    // text being scanned (nullptr: not yet asked), whose end is end_.
+    std::vector<std::unique_ptr<LiteralMatcher>> scans_;
+    mutable std::vector<const char *> found_;
+    mutable const char *end_ = nullptr;
+};

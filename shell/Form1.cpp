@@ -1,6 +1,7 @@
 #include "shell/Form1.h"
 
 #include "shell/Looks.h"
+#include "shell/SearchHistory.h"
 #include "shell/Splash.h"
 
 #include <QCheckBox>
@@ -82,6 +83,8 @@ void Form1::buildControls()
     notContainingText = new QLineEdit(filterOptions);
     notContainingText->setObjectName(QStringLiteral("Text2"));
     notContainingText->setGeometry(twipsRect(480, 1380, 6690, 375));
+    containingHistory_ = new SearchHistory(containingText, QStringLiteral("ContainingTexts"));
+    notContainingHistory_ = new SearchHistory(notContainingText, QStringLiteral("NotContainingTexts"));
     matchCaseBox = new QCheckBox(QStringLiteral("Match case"), filterOptions);
     matchCaseBox->setObjectName(QStringLiteral("Check6"));
     matchCaseBox->setGeometry(twipsRect(240, 1860, 1455, 255));

@@ -10,6 +10,7 @@
 
 struct MatchOptions;
 class DialogPort;
+class SearchHistory;
 class Splash;
 class QCheckBox;
 class QGroupBox;
@@ -145,4 +146,6 @@ private:
     QLineEdit *notContainingText = nullptr;
     QCheckBox *matchCaseBox = nullptr;
     QCheckBox *regexBox = nullptr;
+    SearchHistory *containingHistory_ = nullptr; // the texts each box was last run with
+    SearchHistory *notContainingHistory_ = nullptr;
 };

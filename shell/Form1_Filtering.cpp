@@ -5,6 +5,7 @@
 #include "core/filtering/StoreLines.h"
 #include "core/lists/ListStore.h"
 #include "shell/DialogPort.h"
+#include "shell/SearchHistory.h"
 #include "shell/StepTrap.h"
 #include "shell/WorkFeedback.h"
 
@@ -115,6 +116,8 @@ void Form1::startFiltering()
         showMessage(port_, refusal);
         return;
     }
+    if (chosen.keep != Matcher::Keep::Nothing)
+        (chosen.keep == Matcher::Keep::Containing ? containingHistory_ : notContainingHistory_)->remember(chosen.text);
     if (trap.value(TestAnySources, true, [&] { return sourceList().count() >= 1; })) {
         trap.step(ShowBusy, [&] { setMousePointer(PointerBusy); });
         FilteringRun::Options options;

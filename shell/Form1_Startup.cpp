@@ -5,6 +5,7 @@
 #include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
 #include "shell/Looks.h"
+#include "shell/SearchHistory.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 #include "sources/ProgramFolder.h"
@@ -39,6 +40,8 @@ void Form1::startUp()
     if (FileExists(handPath))
         if (const std::optional<QCursor> hand = LoadCursorFile(handPath))
             setMouseIcon(*hand);
+    containingHistory_->keepWithSettings();
+    notContainingHistory_->keepWithSettings();
     MaybeShowHomePage(port_);
     splash_ = std::make_unique<Splash>();
     splash_->SplashShow();

@@ -19,3 +19,16 @@ void WriteSetting(const QString &key, const QString &text)
     s.setValue(key, text);
     s.sync();
 }
+
+QStringList ReadSettingList(const QString &key)
+{
+    const QSettings s(NORVALE_SETTINGS);
+    return s.value(key).toStringList();
+}
+
+void WriteSettingList(const QString &key, const QStringList &texts)
+{
+    QSettings s(NORVALE_SETTINGS);
+    s.setValue(key, texts);
+    s.sync();
+}

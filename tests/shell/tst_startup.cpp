@@ -10,7 +10,9 @@
 #include "support/NamedChild.h"
 #include "support/ScriptedDialogPort.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCompleter>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -97,6 +99,55 @@ private slots:
         QVERIFY((progress->frameGeometry().center() - window.frameGeometry().center()).manhattanLength() <= 4);
         QVERIFY(progress->width() >= progress->fontMetrics().horizontalAdvance(label));
         QCOMPARE(progress->labelText(), label);
+    }
+
+    // Each search box offers the texts it was last run with, most recent
+    // first, at most 20, in the next window too; a text refused as an
+    // expression is not kept.
+    void searchBoxesRememberTheirTexts()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("abc\n");
+        f.close();
+        const auto offered = [](Form1 &form, const char *box) {
+            return namedChild<QLineEdit>(form, box)->completer()->model()->index(0, 0).data().toString();
+        };
+        const auto texts = [](Form1 &form, const char *box) {
+            QStringList out;
+            const QAbstractItemModel *m = namedChild<QLineEdit>(form, box)->completer()->model();
+            for (int i = 0; i < m->rowCount(); ++i)
+                out << m->index(i, 0).data().toString();
+            return out;
+        };
+        {
+            ScriptedDialogPort port;
+            Form1 form(port);
+            form.startUp();
+            form.sourceList().append(file);
+            for (int i = 1; i <= 22; ++i) {
+                namedChild<QLineEdit>(form, "Text1")->setText(QStringLiteral("t%1").arg(i));
+                form.startFiltering();
+            }
+            namedChild<QLineEdit>(form, "Text1")->setText(QStringLiteral("t5"));
+            form.startFiltering();
+            namedChild<QCheckBox>(form, "Check7")->setChecked(true);
+            namedChild<QLineEdit>(form, "Text1")->setText(QStringLiteral("(bad"));
+            form.startFiltering();
+            namedChild<QRadioButton>(form, "Option2")->setChecked(true);
+            namedChild<QLineEdit>(form, "Text2")->setText(QStringLiteral("x|y"));
+            form.startFiltering();
+            QCOMPARE(offered(form, "Text1"), QStringLiteral("t5"));
+        }
+        ScriptedDialogPort port;
+        Form1 form(port);
+        form.startUp();
+        QStringList expected{"t5", "t22", "t21", "t20", "t19", "t18", "t17", "t16", "t15", "t14",
+                             "t13", "t12", "t11", "t10", "t9", "t8", "t7", "t6", "t4", "t3"};
+        QCOMPARE(texts(form, "Text1"), expected);
+        QCOMPARE(texts(form, "Text2"), QStringList{"x|y"});
     }
 
     void startWithNothingBesideTheProgram()

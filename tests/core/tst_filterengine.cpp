@@ -32,7 +32,7 @@ QStringList engineLines(const QString &path, Matcher::Keep keep, const QString &
         const Origins::Origin origin = store.origin(i);
         if (numbered && origin.source != path)
             out << QStringLiteral("from ") + origin.source;
-        out << (numbered ? QString::number(origin.line) + QLatin1Char(':') + store.text(i) : store.text(i));
+        out << (numbered ? QString::number(origin.line ? origin.line->value : 0) + QLatin1Char(':') + store.text(i) : store.text(i));
     }
     return out;
 }
@@ -373,7 +373,7 @@ void FilterEngineTest::stoppingKeepsWhatWasKept()
         QStringList lines;
         void fileBegins(const QString &) override {}
         void takeBackFile() override {}
-        Answer keep(const char *p, size_t n, quint64) override
+        Answer keep(const char *p, size_t n, LineNumber) override
         {
             lines << QString::fromUtf8(p, qsizetype(n));
             return QByteArrayView(p, qsizetype(n)) == stopAt ? Answer::Stop : Answer::Kept;

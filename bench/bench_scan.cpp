@@ -24,7 +24,7 @@ public:
     quint64 count = 0;
     void fileBegins(const QString &) override {}
     void takeBackFile() override {}
-    Answer keep(const char *, size_t, quint64) override
+    Answer keep(const char *, size_t, LineNumber) override
     {
         ++count;
         return Answer::Kept;

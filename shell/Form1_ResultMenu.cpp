@@ -16,8 +16,8 @@ QMenu *Form1::resultMenu(qsizetype position)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString line = resultList().text(position);
     const Origins::Origin origin = resultList().store().origin(position);
-    const bool known = !origin.source.isEmpty();
-    QAction *where = menu->addAction(known ? origin.source + QLatin1Char(':') + QString::number(origin.line)
+    const bool known = !origin.source.isEmpty() && origin.line;
+    QAction *where = menu->addAction(known ? origin.source + QLatin1Char(':') + QString::number(origin.line->value)
                                            : QStringLiteral("Where this line came from is not known"));
     where->setEnabled(false);
     menu->addSeparator();

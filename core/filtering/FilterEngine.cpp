@@ -12,11 +12,11 @@ namespace {
 struct StopReading {};
 } // namespace
 
-inline quint64 FilterEngine::lineAt(const char *start)
+inline LineNumber FilterEngine::lineAt(const char *start)
 {
-    linesBefore_ += countLineFeeds(countedTo_, start);
+    linesBefore_ += LineCount(countLineFeeds(countedTo_, start));
     countedTo_ = start;
-    return linesBefore_ + 1;
+    return LineNumber::after(linesBefore_);
 }
 
 inline void FilterEngine::keep(const char *p, size_t n, const char *at)
@@ -24,7 +24,7 @@ inline void FilterEngine::keep(const char *p, size_t n, const char *at)
     keepNumbered(p, n, at ? lineAt(at) : carryLine_);
 }
 
-inline void FilterEngine::keepNumbered(const char *p, size_t n, quint64 number)
+inline void FilterEngine::keepNumbered(const char *p, size_t n, LineNumber number)
 {
     switch (sink_.keep(p, n, number)) {
     case LineSink::Answer::Kept:
@@ -58,8 +58,8 @@ FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader 
     sink_.fileBegins(path);
     carry_.truncate(0);
     rawFile_ = false;
-    chunkBase_ = 0;
-    carryLine_ = 1;
+    chunkBase_ = LineCount(0);
+    carryLine_ = LineNumber(1);
     try {
         switch (reader.read(path, *this, progress)) {
         case SourceReader::Status::Missing:
@@ -95,7 +95,7 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
     const auto keepUpTo = [&](size_t end) {
         for (; next < end; ++next) {
             const KeptLines::Line &l = kept.lines[next];
-            keepNumbered(kept.text.data() + l.at, l.length, l.number);
+            keepNumbered(kept.text.data() + l.at.value, l.length, l.number);
         }
     };
     try {
@@ -147,12 +147,14 @@ void FilterEngine::chunkOf(const char *p, size_t n, const uint64_t *lineFeeds)
     stopIfAsked(); // asked between two blocks, from the reader's progress
     if (matcher_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
         return;
-    const quint64 base = chunkBase_;
+    const LineCount base = chunkBase_;
     countedTo_ = p;
     linesBefore_ = base;
-    blockEnd_ = lineFeeds ? base + *lineFeeds : NotCounted;
+    blockEnd_.reset();
+    if (lineFeeds)
+        blockEnd_ = base + LineCount(*lineFeeds);
     chunkLines(p, n);
-    chunkBase_ = lineFeeds ? blockEnd_ : linesBefore_ + countLineFeeds(countedTo_, p + n);
+    chunkBase_ = blockEnd_ ? *blockEnd_ : linesBefore_ + LineCount(countLineFeeds(countedTo_, p + n));
     stopIfAsked();
 }
 
@@ -178,7 +180,7 @@ void FilterEngine::chunkLines(const char *p, size_t n)
     }
     lines(p, lastLf + 1);
     // After the block's last line feed: one more than all of them.
-    carryLine_ = blockEnd_ != NotCounted ? blockEnd_ + 1 : lineAt(lastLf + 1);
+    carryLine_ = blockEnd_ ? LineNumber::after(*blockEnd_) : lineAt(lastLf + 1);
     carry_.append(lastLf + 1, size_t(e - lastLf - 1));
 }
 
@@ -216,7 +218,7 @@ void FilterEngine::passAll(const char *b, const char *e)
     // No candidate here, so the only carriage return a line can hold is the
     // one just before its line feed, and the needle is not in it. Every line
     // here ends with its line feed, so the numbers go up one a line.
-    quint64 number = lineAt(b);
+    LineNumber number = lineAt(b);
     while (b < e) {
         const char *lf = static_cast<const char *>(std::memchr(b, '\n', size_t(e - b)));
         size_t n = size_t(lf - b);
@@ -227,7 +229,7 @@ void FilterEngine::passAll(const char *b, const char *e)
         b = lf + 1;
         ++number;
     }
-    linesBefore_ = number - 1;
+    linesBefore_ = number.lineFeedsBefore();
     countedTo_ = e;
 }
 

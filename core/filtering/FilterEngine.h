@@ -1,11 +1,13 @@
 #pragma once
 #include "core/base/GrowBuffer.h"
+#include "core/base/LineNumbers.h"
 #include "core/filtering/KeptLines.h"
 #include "core/filtering/LineSink.h"
 #include "core/matching/Matcher.h"
 #include "core/reading/SourceReader.h"
 
 #include <functional>
+#include <optional>
 
 // The filtering run's engine for one source file at a time: it takes the
 // decoded text from a SourceReader, deletes carriage returns, cuts lines at
@@ -76,10 +78,10 @@ private:
     void deleteCarriageReturns(const char *&p, size_t &n);
     // Adds a line that passed to the results.
     void keep(const char *p, size_t n, const char *at);
-    void keepNumbered(const char *p, size_t n, quint64 number);
+    void keepNumbered(const char *p, size_t n, LineNumber number);
     // The number of the line that starts at `start` in the current block:
     // line feeds before it in the file, plus one. Lines are asked in order.
-    quint64 lineAt(const char *start);
+    LineNumber lineAt(const char *start);
     // A line that passed could not be kept: to the handler, or thrown.
     void refused();
 
@@ -94,11 +96,11 @@ private:
     bool stopAsked_ = false;
     // Line numbering: line feeds in the blocks before this one, and up to
     // countedTo_ in this one; the number of the carried line.
-    quint64 chunkBase_ = 0;
-    quint64 linesBefore_ = 0;
+    LineCount chunkBase_;
+    LineCount linesBefore_;
     const char *countedTo_ = nullptr;
-    quint64 carryLine_ = 1;
-    // The line feeds up to the end of this block, when the reader counted them.
-    static constexpr quint64 NotCounted = ~quint64(0);
-    quint64 blockEnd_ = NotCounted;
+    LineNumber carryLine_;
+    // The line feeds up to the end of this block, when the reader counted
+    // them; none when it did not, and they are counted as lines are cut.
+    std::optional<LineCount> blockEnd_;
 };

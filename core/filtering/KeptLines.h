@@ -20,9 +20,9 @@ struct KeptLines {
         Declined, // not held aside (too large, or memory ran short): read it again
     };
     struct Line {
-        size_t at;     // in text
+        ByteOffset at; // in text
         size_t length;
-        quint64 number;
+        LineNumber number;
     };
     // A block's end: the lines kept before it, and the progress told then.
     struct Mark {
@@ -77,11 +77,11 @@ public:
     bool overflowed() const { return overflowed_; }
 
     void fileBegins(const QString &) override {}
-    Answer keep(const char *p, size_t n, quint64 line) override
+    Answer keep(const char *p, size_t n, LineNumber line) override
     {
         if (overflowed_)
             return Answer::Stop;
-        const size_t at = kept_->text.size();
+        const ByteOffset at(kept_->text.size());
         if (kept_->bytes() + n > bound_ || !kept_->text.tryAppend(p, n)) {
             overflowed_ = true;
             return Answer::Stop;

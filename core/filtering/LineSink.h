@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/LineNumbers.h"
+
 #include <QString>
 #include <cstddef>
 
@@ -14,8 +16,8 @@ public:
     // The lines of the file at `path` begin here.
     virtual void fileBegins(const QString &path) = 0;
     // A line that passed, in the store's encoding (Wtf8.h), without its
-    // end; `line` is its number in the file (line feeds before it, plus one).
-    virtual Answer keep(const char *p, size_t n, quint64 line) = 0;
+    // end; `line` is its number in the file.
+    virtual Answer keep(const char *p, size_t n, LineNumber line) = 0;
     // The lines kept since fileBegins() go again: the file's reading failed
     // part-way, and a file that cannot be read adds nothing.
     virtual void takeBackFile() = 0;

@@ -2,7 +2,7 @@
 
 #include "core/base/FaultPoints.h"
 
-LineSink::Answer StoreLines::keep(const char *p, size_t n, quint64 line)
+LineSink::Answer StoreLines::keep(const char *p, size_t n, LineNumber line)
 {
     if (FaultPoints::fails(FaultPoints::KeepLine)) [[unlikely]]
         return Answer::Refused;

@@ -14,7 +14,7 @@ public:
         fileStart_ = store_.count();
         store_.beginSource(path);
     }
-    Answer keep(const char *p, size_t n, quint64 line) override;
+    Answer keep(const char *p, size_t n, LineNumber line) override;
     void takeBackFile() override { store_.truncate(fileStart_); }
 
 private:

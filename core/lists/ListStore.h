@@ -62,7 +62,7 @@ public:
     }
     // The same for a line of the source named by the last beginSource(), at
     // line number `line` there.
-    bool tryAppendLine(const char *p, size_t n, quint64 line)
+    bool tryAppendLine(const char *p, size_t n, LineNumber line)
     {
         const qsizetype row = count();
         if (!tryAppendEntry(p, n))

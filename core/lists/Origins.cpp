@@ -10,7 +10,7 @@ void Origins::beginSource(const QString &path)
     current_ = quint32(sources_.size() - 1);
 }
 
-bool Origins::tryRecord(qsizetype row, quint64 line) { return tryRecordAs(row, current_, line); }
+bool Origins::tryRecord(qsizetype row, LineNumber line) { return tryRecordAs(row, current_, line.value); }
 
 bool Origins::tryRecordUnknown(qsizetype row) { return !active() || tryRecordAs(row, NoSource, 0); }
 
@@ -47,7 +47,7 @@ Origins::Origin Origins::at(qsizetype row) const
     const Run &run = *(after - 1);
     if (run.source == NoSource)
         return {};
-    return {sources_.at(run.source), (quint64(run.lineHigh) << 32) | lines()[row]};
+    return {sources_.at(run.source), LineNumber((quint64(run.lineHigh) << 32) | lines()[row])};
 }
 
 void Origins::dropEmptyRuns(qsizetype rows)

@@ -1,9 +1,11 @@
 #pragma once
 #include "core/base/GrowBuffer.h"
+#include "core/base/LineNumbers.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Where each entry of a list came from: its source (a file's path) and its
@@ -15,8 +17,8 @@
 class Origins {
 public:
     struct Origin {
-        QString source; // empty when not known
-        quint64 line = 0; // 0 when not known
+        QString source;                 // empty when not known
+        std::optional<LineNumber> line; // none when not known
     };
 
     bool active() const { return !runs_.empty(); }
@@ -24,7 +26,7 @@ public:
     void beginSource(const QString &path);
     // Records the origin of the entry at `row` (the list's count before it
     // was appended). False when memory is refused; nothing is recorded then.
-    bool tryRecord(qsizetype row, quint64 line);
+    bool tryRecord(qsizetype row, LineNumber line);
     // An entry appended without an origin, once some entry has one.
     bool tryRecordUnknown(qsizetype row);
     Origin at(qsizetype row) const;

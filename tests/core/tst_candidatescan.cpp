@@ -56,7 +56,7 @@ Ran runEngine(const QStringList &paths, Matcher::Keep keep, const QString &needl
         const Origins::Origin origin = store.origin(i);
         if (origin.source != from)
             ran.lines << QStringLiteral("from ") + QFileInfo(from = origin.source).fileName();
-        ran.lines << QString::number(origin.line) + QLatin1Char(':') + store.text(i);
+        ran.lines << QString::number(origin.line ? origin.line->value : 0) + QLatin1Char(':') + store.text(i);
     }
     ran.stats = test.scanStats();
     return ran;

@@ -494,9 +494,9 @@ void CompressedSourcesTest::workersLeaveLargeDecodersToTheRun()
         struct Events : LineSink {
             QStringList events;
             void fileBegins(const QString &path) override { events << QStringLiteral("begin ") + path; }
-            Answer keep(const char *p, size_t n, quint64 line) override
+            Answer keep(const char *p, size_t n, LineNumber line) override
             {
-                events << QString::number(line) + QLatin1Char(':') + QString::fromUtf8(p, qsizetype(n));
+                events << QString::number(line.value) + QLatin1Char(':') + QString::fromUtf8(p, qsizetype(n));
                 return Answer::Kept;
             }
             void takeBackFile() override { events << QStringLiteral("take back"); }

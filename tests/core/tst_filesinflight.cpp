@@ -19,11 +19,11 @@ namespace {
 struct Trace : LineSink {
     QStringList events;
     void fileBegins(const QString &path) override { events << QStringLiteral("begin ") + path; }
-    Answer keep(const char *p, size_t n, quint64 line) override
+    Answer keep(const char *p, size_t n, LineNumber line) override
     {
         if (FaultPoints::fails(FaultPoints::KeepLine))
             return Answer::Refused;
-        events << QString::number(line) + QLatin1Char(':') + QString::fromUtf8(p, qsizetype(n));
+        events << QString::number(line.value) + QLatin1Char(':') + QString::fromUtf8(p, qsizetype(n));
         return Answer::Kept;
     }
     void takeBackFile() override { events << QStringLiteral("take back"); }
@@ -55,7 +55,7 @@ struct Counter : LineSink {
     qint64 lines = 0;
     qint64 bytes = 0;
     void fileBegins(const QString &) override {}
-    Answer keep(const char *, size_t n, quint64) override
+    Answer keep(const char *, size_t n, LineNumber) override
     {
         ++lines;
         bytes += qint64(n);

@@ -1,6 +1,8 @@
-// The filtering engine: line cutting, both comparison modes, both keep
-// modes, every block size, against the plain reference (the whole text,
-// carriage returns deleted, split at line feeds, QString::indexOf).
+// The filtering engine: random text in both comparison modes, both keep
+// modes and several block sizes against the plain reference (the whole
+// text, carriage returns deleted, split at line feeds, QString::indexOf);
+// failures, changing files, long lines, stops. The cutting of lines, case
+// by case through every way of reading, is in tst_readcases.
 #include "core/base/SourceError.h"
 #include "core/filtering/FilterEngine.h"
 #include "core/filtering/FilteringRun.h"
@@ -32,12 +34,10 @@ QStringList engineLines(const QString &path, Matcher::Keep keep, const QString &
         const Origins::Origin origin = store.origin(i);
         if (numbered && origin.source != path)
             out << QStringLiteral("from ") + origin.source;
-        out << (numbered ? QString::number(origin.line) + QLatin1Char(':') + store.text(i) : store.text(i));
+        out << (numbered ? QString::number(origin.line ? origin.line->value : 0) + QLatin1Char(':') + store.text(i) : store.text(i));
     }
     return out;
 }
-
-const size_t BlockSizes[] = {1, 2, 3, 5, 16, 17, 33, 4096, SourceReader::DefaultBlockSize};
 
 } // namespace
 
@@ -46,8 +46,6 @@ Q_DECLARE_METATYPE(Matcher::Keep)
 class FilterEngineTest : public QObject {
     Q_OBJECT
 private slots:
-    void cutting_data();
-    void cutting();
     void randomAgainstReference_data();
     void randomAgainstReference();
     void unreadableFileAddsNothing();
@@ -62,91 +60,6 @@ private slots:
     void stoppedMessage_data();
     void stoppedMessage();
 };
-
-void FilterEngineTest::cutting_data()
-{
-    using K = Matcher::Keep;
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<K>("keep");
-    QTest::addColumn<QString>("needle");
-    QTest::addColumn<bool>("matchCase");
-    QTest::addColumn<QStringList>("lines");
-    const QString e;
-    QTest::newRow("CR LF lines, keep all") << QByteArray("one\r\ntwo\r\n") << K::Containing << e << false
-                                           << QStringList{"one", "two"};
-    QTest::newRow("empty line dropped even when kept by not-containing")
-        << QByteArray("a\n\nb") << K::NotContaining << QStringLiteral("zzz") << false << QStringList{"a", "b"};
-    QTest::newRow("lone CR joins two halves") << QByteArray("a\rb") << K::Containing << e << false
-                                              << QStringList{"ab"};
-    QTest::newRow("lone CR inside the needle still matches")
-        << QByteArray("xx ne\redle yy\nneedle\nnone\n") << K::Containing << QStringLiteral("needle") << true
-        << QStringList{"xx needle yy", "needle"};
-    QTest::newRow("lone CR inside the needle, not containing")
-        << QByteArray("ne\redle\nother\r\n") << K::NotContaining << QStringLiteral("needle") << true
-        << QStringList{"other"};
-    QTest::newRow("only CRs") << QByteArray("\r\r\r") << K::Containing << e << false << QStringList{};
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb\r\n") << K::NotContaining << QStringLiteral("q") << true
-                              << QStringList{"a", "b"};
-    QTest::newRow("leading and trailing LF") << QByteArray("\nx\n") << K::Containing << e << false
-                                             << QStringList{"x"};
-    QTest::newRow("not containing empty keeps nothing") << QByteArray("a\nb\n") << K::NotContaining << e << false
-                                                        << QStringList{};
-    QTest::newRow("0-byte file is the line 'empty file'") << QByteArray() << K::Containing << QStringLiteral("file")
-                                                          << true << QStringList{"empty file"};
-    QTest::newRow("match case off: capitals contain small")
-        << QByteArray("HELLO\nworld\n") << K::Containing << QStringLiteral("e") << false << QStringList{"HELLO"};
-    QTest::newRow("match case on: capitals do not") << QByteArray("HELLO\nworld\n") << K::Containing
-                                                    << QStringLiteral("e") << true << QStringList{};
-    QTest::newRow("Kelvin sign folds to k") << QByteArray("5 \xE2\x84\xAA\nk\nnone\n") << K::Containing
-                                            << QStringLiteral("K") << false
-                                            << QStringList{QString::fromUtf8("5 \xE2\x84\xAA"), "k"};
-    QTest::newRow("Kelvin sign, match case") << QByteArray("5 \xE2\x84\xAA\nk\nK\n") << K::Containing
-                                             << QStringLiteral("K") << true << QStringList{"K"};
-    QTest::newRow("non-ASCII case pair") << QByteArray("\xC3\x89t\xC3\xA9\nabc\n") << K::Containing
-                                         << QString::fromUtf8("\xC3\xA9T\xC3\x89") << false
-                                         << QStringList{QString::fromUtf8("\xC3\x89t\xC3\xA9")};
-    QTest::newRow("needle with a blank") << QByteArray("a x\nax\n") << K::Containing << QStringLiteral(" x") << true
-                                         << QStringList{"a x"};
-    QTest::newRow("line of blanks is a line") << QByteArray("   \n") << K::Containing << e << true
-                                              << QStringList{"   "};
-    QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE" "a\0\r\0\n\0B\0", 10) << K::Containing
-                                        << QStringLiteral("b") << false << QStringList{"B"};
-    QTest::newRow("UTF-16BE with mark") << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << K::Containing << e << false
-                                        << QStringList{"a", "b"};
-    // A line found in the bytes as read is decoded before its carriage
-    // returns go: the bytes either side of one never make a character.
-    QTest::newRow("a CR between a lead byte and its continuation")
-        << QByteArray("x\xC3\r\xA9\ny\n") << K::Containing << QStringLiteral("x") << true
-        << QStringList{QString::fromUtf8("x\xC3\x83\xC2\xA9")};
-    QTest::newRow("Windows-1252") << QByteArray("caf\xE9\nt\xE9l\xE9\n") << K::Containing
-                                  << QString::fromUtf8("\xC3\xA9l") << true
-                                  << QStringList{QString::fromUtf8("t\xC3\xA9l\xC3\xA9")};
-    QTest::newRow("UTF-16LE CR between the halves of a pair")
-        << QByteArray("\xFF\xFE\x3D\xD8\x0D\x00\x00\xDE\x0A\x00", 10) << K::Containing
-        << QString::fromUtf8("\xF0\x9F\x98\x80") << true << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")};
-    QTest::newRow("mark at a line start is a character")
-        << QByteArray("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n") << K::Containing << e << true
-        << QStringList{"a", QChar(0xFEFF) + QStringLiteral("b")};
-    QTest::newRow("mark at a line start, case ignored")
-        << QByteArray("a\n\xEF\xBB\xBF" "b\n") << K::Containing << (QChar(0xFEFF) + QStringLiteral("B")) << false
-        << QStringList{QChar(0xFEFF) + QStringLiteral("b")};
-    QTest::newRow("needle longer than any line") << QByteArray("ab\nabc\n") << K::Containing
-                                                 << QStringLiteral("abcd") << true << QStringList{};
-}
-
-void FilterEngineTest::cutting()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(Matcher::Keep, keep);
-    QFETCH(QString, needle);
-    QFETCH(bool, matchCase);
-    QFETCH(QStringList, lines);
-    TempFiles dir;
-    const QString path = dir.write(QStringLiteral("f.txt"), bytes);
-    QCOMPARE(referenceLines(path, keep, needle, matchCase), lines);
-    for (size_t block : BlockSizes)
-        QCOMPARE(engineLines(path, keep, needle, matchCase, block), lines);
-}
 
 void FilterEngineTest::randomAgainstReference_data()
 {
@@ -292,11 +205,8 @@ void FilterEngineTest::longLineAcrossManyBlocks_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<QStringList>("lines");
-    QByteArray big(300000, 'x');
-    big[150000] = '\r';
-    big.insert(200000, "hit");
-    QTest::newRow("CR and the needle inside") << "short\n" + big + "\nend" << QStringLiteral("HIT")
-                                              << QStringList{QString::fromLatin1(big).remove(QLatin1Char('\r'))};
+    // (A long line with a CR and the needle inside is a case of the read
+    // table, tst_readcases.)
     // A marked file with one bad byte and no line feed.
     const QByteArray as(2 << 20, 'a');
     QTest::newRow("marked, one bad byte at the end") << "\xEF\xBB\xBF" + as + "\xFF" << QString::fromUtf8("a\xC3\xBF")
@@ -373,7 +283,7 @@ void FilterEngineTest::stoppingKeepsWhatWasKept()
         QStringList lines;
         void fileBegins(const QString &) override {}
         void takeBackFile() override {}
-        Answer keep(const char *p, size_t n, quint64) override
+        Answer keep(const char *p, size_t n, LineNumber) override
         {
             lines << QString::fromUtf8(p, qsizetype(n));
             return QByteArrayView(p, qsizetype(n)) == stopAt ? Answer::Stop : Answer::Kept;

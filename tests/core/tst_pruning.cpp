@@ -109,7 +109,7 @@ void PruningTest::randomListsAgreeWithOneByOneRemoval()
                 if (k % 7 == 0)
                     store.beginSource(QStringLiteral("/logs/%1.log").arg(k / 7));
                 const QByteArray bytes = Wtf8::encode(texts.at(k));
-                QVERIFY(store.tryAppendLine(bytes.constData(), size_t(bytes.size()), quint64(k) * 3 + 1));
+                QVERIFY(store.tryAppendLine(bytes.constData(), size_t(bytes.size()), LineNumber(quint64(k) * 3 + 1)));
             }
         };
         for (bool containing : {true, false}) {

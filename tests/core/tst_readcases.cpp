@@ -101,7 +101,7 @@ void ReadCasesTest::everyWayOfReading()
                         hooks.pathOf = [&](qsizetype) { return path; };
                         hooks.pathAhead = hooks.pathOf;
                         hooks.fileFailed = [&](qsizetype, std::exception_ptr) { trace.events << "failed"; };
-                        FilteringRun run({q.keep, q.needle, q.matchCase, workers}, hooks);
+                        FilteringRun run({{q.keep, q.needle, q.matchCase}, workers}, hooks);
                         run.reader().setBlockSize(block);
                         run.reader().setReadAhead(ahead);
                         run.run(Listed, trace);

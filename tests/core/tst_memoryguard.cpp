@@ -2,6 +2,7 @@
 // under the limits of the program's memory cgroups.
 #include "core/base/FaultPoints.h"
 #include "core/base/GrowBuffer.h"
+#include "core/base/MemoryGuard.h"
 #include "support/TempFiles.h"
 
 #include <QtTest>
@@ -84,8 +85,8 @@ void MemoryGuardTest::memoryGuardSeesCgroupLimits()
     for (const QString &file : files)
         root.write(QStringLiteral("sys/fs/cgroup/") + file.section(QLatin1Char('='), 0, 0),
                    file.section(QLatin1Char('='), 1).toUtf8() + '\n');
-    GrowBuffer::setSystemRoot(QFile::encodeName(root.path()).constData());
-    QCOMPARE(qint64(GrowBuffer::memoryLeft()), want << 20);
+    MemoryGuard::setSystemRoot(QFile::encodeName(root.path()).constData());
+    QCOMPARE(qint64(MemoryGuard::memoryLeft()), want << 20);
     GrowBuffer b;
     bool threw = false;
     try {

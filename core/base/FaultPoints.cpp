@@ -38,14 +38,6 @@ bool passes(const QString &point)
 }
 } // namespace detail
 
-QString stepPoint(const QString &handler, int line, const char *part)
-{
-    QString point = handler + QLatin1Char(':') + QString::number(line);
-    if (part)
-        point += QLatin1Char('/') + QLatin1String(part);
-    return point;
-}
-
 void arm(const QString &point, int times, int from)
 {
     const std::lock_guard guard(lock);

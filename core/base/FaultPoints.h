@@ -12,15 +12,11 @@
 namespace FaultPoints {
 
 // The points of the layers below the window. A handler's step is a point
-// too, named by stepPoint().
+// too; the shell's step trap names it.
 inline const char *const KeepLine = "keep line";             // a line that passed is refused, as out of memory
 inline const char *const WriteBlock = "write block";         // a block of the saved file fails to write
 inline const char *const CommitSave = "commit save";         // the saved file cannot replace the old one
 inline const char *const StartReadAhead = "start read-ahead"; // the system will not start a second thread
-
-// The point of step `line` of the handler named `handler`; `part` tells
-// apart two steps that share a number ("H:128" or "H:128/part").
-QString stepPoint(const QString &handler, int line, const char *part = nullptr);
 
 // Makes `point` fail `times` times (-1: every time), from its `from`th pass
 // on (1-based, counted from now).

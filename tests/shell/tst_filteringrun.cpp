@@ -352,7 +352,7 @@ void FilteringRunTest::continuation()
     if (append)
         FaultPoints::arm(FaultPoints::KeepLine, times);
     else
-        FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton2_Click"), line), times);
+        FaultPoints::arm(StepTrap::pointOf(QStringLiteral("PushButton2_Click"), line), times);
     form.startFiltering();
     QList<int> lines;
     QString last;

@@ -13,7 +13,6 @@ struct Armed {
 // Points may be passed on the reading thread too.
 std::mutex lock;
 QList<Armed> armedPoints;
-QList<void (*)()> undos;
 } // namespace
 
 namespace FaultPoints {
@@ -47,21 +46,8 @@ void arm(const QString &point, int times, int from)
 
 void reset()
 {
-    QList<void (*)()> run;
-    {
-        const std::lock_guard guard(lock);
-        armedPoints.clear();
-        detail::anyArmed.store(false);
-        run.swap(undos);
-    }
-    for (auto undo : run)
-        undo();
-}
-
-void whenReset(void (*undo)())
-{
     const std::lock_guard guard(lock);
-    if (!undos.contains(undo))
-        undos.append(undo);
+    armedPoints.clear();
+    detail::anyArmed.store(false);
 }
 } // namespace FaultPoints

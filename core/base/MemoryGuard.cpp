@@ -1,7 +1,5 @@
 #include "core/base/MemoryGuard.h"
 
-#include "core/base/FaultPoints.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 // Memory left to the rest of the system and to the program's other needs.
@@ -166,26 +165,34 @@ size_t roomForGrowth()
     return avail > Margin ? avail - Margin : 0;
 }
 
+// Puts in a probe and answers the one it replaced.
+MemoryGuard::AvailableMemory putProbe(MemoryGuard::AvailableMemory probe)
+{
+    const std::lock_guard lock(refusalLock);
+    refusalStands = false;
+    return std::exchange(availableMemory, probe ? probe : MemoryGuard::memoryLeft);
+}
+
+// Puts in a system root and answers the one it replaced.
+std::string putSystemRoot(std::string root)
+{
+    const std::lock_guard lock(refusalLock);
+    refusalStands = false; // another system's figures
+    return std::exchange(systemRoot, std::move(root));
+}
+
 } // namespace
 
-void MemoryGuard::setAvailableMemory(AvailableMemory probe)
+ScopedSetting MemoryGuard::useProbe(AvailableMemory probe)
 {
-    if (probe)
-        FaultPoints::whenReset([] { setAvailableMemory(nullptr); });
-    const std::lock_guard lock(refusalLock);
-    availableMemory = probe ? probe : memoryLeft;
-    refusalStands = false;
+    return ScopedSetting([old = putProbe(probe)] { putProbe(old); });
 }
 
 size_t MemoryGuard::memoryLeft() { return std::min(memAvailable(), cgroupHeadroom()); }
 
-void MemoryGuard::setSystemRoot(const char *root)
+ScopedSetting MemoryGuard::useSystemRoot(const char *root)
 {
-    if (root && *root)
-        FaultPoints::whenReset([] { setSystemRoot(nullptr); });
-    const std::lock_guard lock(refusalLock);
-    systemRoot = root ? root : "";
-    refusalStands = false; // another system's figures
+    return ScopedSetting([old = putSystemRoot(root ? root : "")] { putSystemRoot(old); });
 }
 
 bool MemoryGuard::grants(size_t bytes)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/ScopedSetting.h"
+
 #include <cstddef>
 
 // The memory guard: memory the system will not give is refused before it is
@@ -35,15 +37,15 @@ size_t grantGrowth(size_t needed, size_t wanted);
 // refusal is looked at again.
 void memoryGivenBack();
 
-// Where the memory the system can still give comes from; tests set a small
-// figure (FaultPoints::reset() puts the default back). nullptr or the
-// default: memoryLeft().
+// Where the memory the system can still give comes from, until the guard
+// returned ends; tests set a small figure. nullptr: memoryLeft(), the
+// default. A standing refusal is dropped both ways.
 using AvailableMemory = size_t (*)();
-void setAvailableMemory(AvailableMemory probe);
+ScopedSetting useProbe(AvailableMemory probe);
 
-// The folder under which memoryLeft() reads /proc and /sys; tests point it
-// at a tree of their own files (until FaultPoints::reset()). nullptr or ""
+// The folder under which memoryLeft() reads /proc and /sys, until the guard
+// returned ends; tests point it at a tree of their own files. nullptr or ""
 // for the system's own.
-void setSystemRoot(const char *root);
+ScopedSetting useSystemRoot(const char *root);
 
 } // namespace MemoryGuard

@@ -255,7 +255,7 @@ void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
     Form1 form(port);
     form.sourceList().append(big);
     form.sourceList().append(dir.write("small.txt", QByteArray("fine\n").repeated(100000)));
-    MemoryGuard::setAvailableMemory(noMemoryLeft);
+    const auto probe = MemoryGuard::useProbe(noMemoryLeft);
     memoryProbes = 0;
     form.startFiltering();
     QVERIFY2(memoryProbes < 100, qPrintable(QString::number(memoryProbes))); // not one per line

@@ -449,7 +449,7 @@ private slots:
     // The samples that ship beside the program read as their makers wrote them.
     void shippedSamples()
     {
-        SetProgramFolder(QString());
+        const auto ownFolder = UseProgramFolder(QString());
         port_.answers.enqueue(DialogPort::Answer::No);
         form_->loadSamples();
         const QString folder = ProgramFolder() + QStringLiteral("/Samples");

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/ScopedSetting.h"
 #include "shell/ListView.h"
 
 #include <QCursor>
@@ -94,8 +95,8 @@ public:
 
     // How Form_Unload ends the process: at once, by default, without
     // unwinding the handler that may be waiting in a nested event loop.
-    // Tests put a function of their own here.
-    static void setEndProgram(std::function<void()> end);
+    // Tests put a function of their own here, until the guard ends.
+    [[nodiscard]] static ScopedSetting useEndProgram(std::function<void()> end);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

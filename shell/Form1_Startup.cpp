@@ -1,7 +1,6 @@
 // Start-up and shut-down of the main window.
 #include "shell/Form1.h"
 
-#include "core/base/FaultPoints.h"
 #include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
 #include "shell/Looks.h"
@@ -70,9 +69,7 @@ void Form1::shutDown()
     ::_exit(0);
 }
 
-void Form1::setEndProgram(std::function<void()> end)
+ScopedSetting Form1::useEndProgram(std::function<void()> end)
 {
-    if (end)
-        FaultPoints::whenReset([] { setEndProgram({}); });
-    endProgram() = std::move(end);
+    return ScopedSetting::exchange(endProgram(), std::move(end));
 }

@@ -1,6 +1,5 @@
 #include "shell/HomePage.h"
 
-#include "core/base/FaultPoints.h"
 #include "shell/DialogPort.h"
 
 #include <QRandomGenerator>
@@ -35,9 +34,7 @@ void MaybeShowHomePage(DialogPort &port)
         port.openWebAddress(QString::fromUtf16(HomePageAddress));
 }
 
-void SetHomePageDraw(std::function<double()> draw)
+ScopedSetting UseHomePageDraw(std::function<double()> draw)
 {
-    if (draw)
-        FaultPoints::whenReset([] { SetHomePageDraw({}); });
-    homePageDraw() = std::move(draw);
+    return ScopedSetting::exchange(homePageDraw(), std::move(draw));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/ScopedSetting.h"
+
 #include <functional>
 
 class DialogPort;
@@ -10,6 +12,6 @@ inline constexpr char16_t HomePageAddress[] = u"https://www.kestrum.example/norv
 void MaybeShowHomePage(DialogPort &port);
 
 // The draw behind MaybeShowHomePage: a fraction in [0, 1). By default a
-// generator seeded from the time of day; tests set their own (an empty
-// function restores the default).
-void SetHomePageDraw(std::function<double()> draw);
+// generator seeded from the time of day; tests set their own until the
+// guard returned ends (an empty function: the default).
+[[nodiscard]] ScopedSetting UseHomePageDraw(std::function<double()> draw);

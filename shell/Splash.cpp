@@ -1,6 +1,5 @@
 #include "shell/Splash.h"
 
-#include "core/base/FaultPoints.h"
 #include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
 #include "shell/Looks.h"
@@ -89,10 +88,9 @@ Splash::~Splash() = default;
 
 double Splash::showSeconds() { return configuredSeconds(); }
 
-void Splash::setShowSeconds(double seconds)
+ScopedSetting Splash::useShowSeconds(double seconds)
 {
-    FaultPoints::whenReset([] { setShowSeconds(4.0); });
-    configuredSeconds() = seconds;
+    return ScopedSetting::exchange(configuredSeconds(), seconds);
 }
 
 bool Splash::splashWanted()

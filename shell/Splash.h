@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/ScopedSetting.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -32,9 +34,9 @@ public:
     void Check1_Click();
 
     // How long SplashShow shows the window: 4 seconds unless a test asks
-    // for less.
+    // for less, until the guard ends.
     static double showSeconds();
-    static void setShowSeconds(double seconds);
+    [[nodiscard]] static ScopedSetting useShowSeconds(double seconds);
 
     // Whether SplashShow has shown the window in this run.
     bool wasShown() const { return wasShown_; }

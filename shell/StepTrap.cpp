@@ -9,6 +9,14 @@ StepTrap::StepTrap(DialogPort &port, QString handlerName)
 {
 }
 
+QString StepTrap::pointOf(const QString &handler, int line, const char *part)
+{
+    QString point = handler + QLatin1Char(':') + QString::number(line);
+    if (part)
+        point += QLatin1Char('/') + QLatin1String(part);
+    return point;
+}
+
 QString StepTrap::describe(std::exception_ptr e)
 {
     try {

@@ -71,14 +71,18 @@ public:
     void fail(int line, std::exception_ptr e) { report(line, e); }
 
     // Throws StepError("Injected fault") when a test armed this step's
-    // fault point (FaultPoints::stepPoint). step() and value() call it; a
+    // fault point (pointOf). step() and value() call it; a
     // step whose work runs below the handler and reports through fail()
     // calls it where the step begins.
     void faultPoint(Step s) const
     {
-        if (FaultPoints::armed() && FaultPoints::fails(FaultPoints::stepPoint(handler_, s.line, s.part)))
+        if (FaultPoints::armed() && FaultPoints::fails(pointOf(handler_, s.line, s.part)))
             throw StepError(QStringLiteral("Injected fault"));
     }
+
+    // The fault point of step `line` of the handler named `handler`; `part`
+    // tells apart two steps that share a number ("H:128" or "H:128/part").
+    static QString pointOf(const QString &handler, int line, const char *part = nullptr);
 
     // Describes a caught exception for the error report.
     static QString describe(std::exception_ptr e);

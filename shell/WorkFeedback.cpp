@@ -1,7 +1,5 @@
 #include "shell/WorkFeedback.h"
 
-#include "core/base/FaultPoints.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -15,11 +13,9 @@ std::function<qint64()> &clockOverride()
 }
 }
 
-void WorkFeedback::setClock(std::function<qint64()> clock)
+ScopedSetting WorkFeedback::useClock(std::function<qint64()> clock)
 {
-    if (clock)
-        FaultPoints::whenReset([] { setClock({}); });
-    clockOverride() = std::move(clock);
+    return ScopedSetting::exchange(clockOverride(), std::move(clock));
 }
 
 qint64 WorkFeedback::now()

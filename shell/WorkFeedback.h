@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/ScopedSetting.h"
+
 #include <QtGlobal>
 #include <QString>
 
@@ -46,8 +48,8 @@ public:
 
     // The clock both times are measured on: milliseconds from any fixed
     // point, never going back. Unset (or set empty), the system's steady
-    // clock; a test sets one it moves on itself.
-    static void setClock(std::function<qint64()> clock);
+    // clock; a test sets one it moves on itself, until the guard ends.
+    [[nodiscard]] static ScopedSetting useClock(std::function<qint64()> clock);
 
 private:
     static qint64 now();

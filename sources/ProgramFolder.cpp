@@ -1,7 +1,5 @@
 #include "sources/ProgramFolder.h"
 
-#include "core/base/FaultPoints.h"
-
 #include <QCoreApplication>
 
 namespace {
@@ -26,9 +24,7 @@ QString ProgramFolder()
     return withoutTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
-void SetProgramFolder(const QString &folder)
+ScopedSetting UseProgramFolder(const QString &folder)
 {
-    if (!folder.isEmpty())
-        FaultPoints::whenReset([] { SetProgramFolder(QString()); });
-    overridden() = withoutTrailingSlash(folder);
+    return ScopedSetting::exchange(overridden(), withoutTrailingSlash(folder));
 }

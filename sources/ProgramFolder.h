@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/ScopedSetting.h"
+
 #include <QString>
 
 // The folder that holds the program file, without a trailing "/". The
@@ -6,6 +8,7 @@
 // found by appending a piece that begins with "/".
 QString ProgramFolder();
 
-// Makes ProgramFolder() answer `folder` instead (tests point it at a
-// temporary folder); an empty text goes back to the program's own folder.
-void SetProgramFolder(const QString &folder);
+// Makes ProgramFolder() answer `folder` instead until the guard returned
+// ends (tests point it at a temporary folder); an empty text: the program's
+// own folder.
+[[nodiscard]] ScopedSetting UseProgramFolder(const QString &folder);

@@ -13,7 +13,6 @@ struct Armed {
 // Points may be passed on the reading thread too.
 std::mutex lock;
 QList<Armed> armedPoints;
-QList<void (*)()> undos;
 } // namespace
 
 namespace FaultPoints {
@@ -38,14 +37,6 @@ bool passes(const QString &point)
 }
 } // namespace detail
 
-QString stepPoint(const QString &handler, int line, const char *part)
-{
-    QString point = handler + QLatin1Char(':') + QString::number(line);
-    if (part)
-        point += QLatin1Char('/') + QLatin1String(part);
-    return point;
-}
-
 void arm(const QString &point, int times, int from)
 {
     const std::lock_guard guard(lock);
@@ -55,21 +46,8 @@ void arm(const QString &point, int times, int from)
 
 void reset()
 {
-    QList<void (*)()> run;
-    {
-        const std::lock_guard guard(lock);
-        armedPoints.clear();
-        detail::anyArmed.store(false);
-        run.swap(undos);
-    }
-    for (auto undo : run)
-        undo();
-}
-
-void whenReset(void (*undo)())
-{
     const std::lock_guard guard(lock);
-    if (!undos.contains(undo))
-        undos.append(undo);
+    armedPoints.clear();
+    detail::anyArmed.store(false);
 }
 } // namespace FaultPoints

@@ -7,28 +7,21 @@
 // fail, so that every failure path is driven through the code users run.
 // Nothing in the program arms a point; while none is armed a point costs
 // one load of a flag. Tests arm what they need and call reset() after each
-// case, which also undoes every other test setting that registered itself
-// with whenReset().
+// case. (A test's other settings are put back by their ScopedSetting.)
 namespace FaultPoints {
 
 // The points of the layers below the window. A handler's step is a point
-// too, named by stepPoint().
+// too; the shell's step trap names it.
 inline const char *const KeepLine = "keep line";             // a line that passed is refused, as out of memory
 inline const char *const WriteBlock = "write block";         // a block of the saved file fails to write
 inline const char *const CommitSave = "commit save";         // the saved file cannot replace the old one
 inline const char *const StartReadAhead = "start read-ahead"; // the system will not start a second thread
 
-// The point of step `line` of the handler named `handler`; `part` tells
-// apart two steps that share a number ("H:128" or "H:128/part").
-QString stepPoint(const QString &handler, int line, const char *part = nullptr);
-
 // Makes `point` fail `times` times (-1: every time), from its `from`th pass
 // on (1-based, counted from now).
 void arm(const QString &point, int times = 1, int from = 1);
-// Disarms every point and runs each registered undo once.
+// Disarms every point.
 void reset();
-// Registers an undo for a test setting; reset() runs it and forgets it.
-void whenReset(void (*undo)());
 
 namespace detail {
 extern std::atomic<bool> anyArmed;

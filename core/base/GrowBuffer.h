@@ -21,8 +21,9 @@ public:
     bool empty() const { return size_ == 0; }
 
     // Makes room for at least n bytes in all; throws std::bad_alloc when the
-    // system has not that much memory left, so that the work is refused with
-    // a message instead of the program being killed when memory runs out.
+    // memory guard (MemoryGuard) refuses the growth, so that the work is
+    // refused with a message instead of the program being killed when memory
+    // runs out.
     void reserve(size_t n)
     {
         if (n > capacity_ && !tryReserve(n))
@@ -73,29 +74,6 @@ public:
     }
     // Empties the buffer and gives its memory back.
     void release();
-
-    // Where the memory the system can still give comes from; tests set a
-    // small figure (FaultPoints::reset() puts the default back). The
-    // default is memoryLeft(). Once growth has been refused, the figure is
-    // not asked again (it costs a dozen file reads) for a second, or until
-    // some buffer gives memory back: a run that has run out of memory and
-    // goes on line by line is refused each time at once.
-    using AvailableMemory = size_t (*)();
-    static void setAvailableMemory(AvailableMemory probe);
-    // The memory the system can still give this program, in bytes: the
-    // smaller of MemAvailable in /proc/meminfo and the headroom of each
-    // memory cgroup (v2 and v1) the program is in, its ancestors included,
-    // which is how a container's limit is seen. SIZE_MAX when nothing says.
-    static size_t memoryLeft();
-    // The folder under which memoryLeft() reads /proc and /sys; tests point
-    // it at a tree of their own files (until FaultPoints::reset()). nullptr
-    // or "" for the system's own.
-    static void setSystemRoot(const char *root);
-    // True when the memory guard grants `bytes` more that no buffer holds
-    // (a decompressor's window): below 64 MiB without asking, as buffer
-    // growth is; above, when they fit in the room growth would have (what
-    // the probe above says, less a margin). Any thread may ask.
-    static bool grants(size_t bytes);
 
 private:
     static constexpr size_t GiveBackFrom = size_t(16) << 20;

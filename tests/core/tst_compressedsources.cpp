@@ -2,6 +2,7 @@
 // text they hold, decoded and filtered as the plain file is, and the
 // failures of damaged, truncated and bomb-like streams.
 #include "core/base/FaultPoints.h"
+#include "core/base/MemoryGuard.h"
 #include "core/base/SourceError.h"
 #include "core/filtering/FilterEngine.h"
 #include "core/filtering/FilteringRun.h"
@@ -240,7 +241,7 @@ void CompressedSourcesTest::bombIsStoppedByTheMemoryGuard()
         QSKIP("gzip is not installed");
     TempFiles dir;
     const QString path = dir.write(QStringLiteral("bomb.gz"), compress(QStringLiteral("gzip"), "ok error\n") + member.repeated(16));
-    GrowBuffer::setAvailableMemory([] { return size_t(256) << 20; }); // the guard's margin: no room
+    const auto probe = MemoryGuard::useProbe([] { return size_t(256) << 20; }); // the guard's margin: no room
     ListStore store;
     StoreLines sink(store);
     const LiteralMatcher test(Matcher::Keep::Containing, QString(), false);
@@ -442,7 +443,7 @@ void CompressedSourcesTest::decoderMemoryIsAskedFirst()
     QFETCH(QByteArray, packed);
     QFETCH(quint64, allowance);
     QFETCH(QString, outcome);
-    GrowBuffer::setAvailableMemory(oneGiB);
+    const auto probe = MemoryGuard::useProbe(oneGiB);
     TempFiles dir;
     const QString path = dir.write(QStringLiteral("packed"), packed);
     for (bool ahead : {true, false}) {
@@ -487,7 +488,7 @@ void CompressedSourcesTest::workersLeaveLargeDecodersToTheRun()
     paths << dir.write(QStringLiteral("window64M.zst"), zstdFrame(26, "error in a 64 MiB window\n"));
     paths << dir.write(QStringLiteral("window2G.zst"), zstdFrame(31, "error in a 2 GiB window\n"));
     paths << dir.write(QStringLiteral("after.txt"), "the error after\n");
-    GrowBuffer::setAvailableMemory(oneGiBCounted);
+    const auto probe = MemoryGuard::useProbe(oneGiBCounted);
     runThread = std::this_thread::get_id();
     askedByRun = askedElsewhere = 0;
     const auto runWith = [&](int workers) {

@@ -2,7 +2,7 @@
 // memory guard refuses, and text that keeps its every character in the
 // store's UTF-8 form.
 #include "core/base/FaultPoints.h"
-#include "core/base/GrowBuffer.h"
+#include "core/base/MemoryGuard.h"
 #include "core/lists/ListStore.h"
 #include "core/text/LocalFileName.h"
 
@@ -115,10 +115,10 @@ void ListStoreTest::failedAppendLeavesNoTrace()
     const qsizetype full = qsizetype(64) << 17; // the offsets fill 64 MiB exactly
     for (qsizetype i = 0; i < full; ++i)
         s.appendBytes("", 0);
-    GrowBuffer::setAvailableMemory([] { return size_t(0); });
+    auto probe = MemoryGuard::useProbe([] { return size_t(0); });
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, s.appendBytes("lost", 4));
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, s.append(QStringLiteral("lost too")));
-    GrowBuffer::setAvailableMemory(nullptr);
+    probe.restore();
     QCOMPARE(s.count(), full);
     s.appendBytes("next", 4);
     QCOMPARE(s.text(full + 1), QStringLiteral("next"));

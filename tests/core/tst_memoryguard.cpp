@@ -2,6 +2,7 @@
 // under the limits of the program's memory cgroups.
 #include "core/base/FaultPoints.h"
 #include "core/base/GrowBuffer.h"
+#include "core/base/MemoryGuard.h"
 #include "support/TempFiles.h"
 
 #include <QtTest>
@@ -12,6 +13,7 @@ private slots:
     void cleanup() { FaultPoints::reset(); }
     void memoryGuardSeesCgroupLimits_data();
     void memoryGuardSeesCgroupLimits();
+    void probeIsPutBackWhenItsGuardEnds();
 };
 
 // The guard that refuses growth beyond the memory left sees the limits of
@@ -84,8 +86,8 @@ void MemoryGuardTest::memoryGuardSeesCgroupLimits()
     for (const QString &file : files)
         root.write(QStringLiteral("sys/fs/cgroup/") + file.section(QLatin1Char('='), 0, 0),
                    file.section(QLatin1Char('='), 1).toUtf8() + '\n');
-    GrowBuffer::setSystemRoot(QFile::encodeName(root.path()).constData());
-    QCOMPARE(qint64(GrowBuffer::memoryLeft()), want << 20);
+    const auto system = MemoryGuard::useSystemRoot(QFile::encodeName(root.path()).constData());
+    QCOMPARE(qint64(MemoryGuard::memoryLeft()), want << 20);
     GrowBuffer b;
     bool threw = false;
     try {
@@ -94,6 +96,28 @@ void MemoryGuardTest::memoryGuardSeesCgroupLimits()
         threw = true;
     }
     QCOMPARE(threw, refused);
+}
+
+// A probe a test set is put back when its guard ends, nested ones in the
+// reverse order, and a refusal made under the inner probe does not stand
+// over the outer one. A guard that was moved from puts nothing back.
+void MemoryGuardTest::probeIsPutBackWhenItsGuardEnds()
+{
+    const size_t growth = size_t(100) << 20; // address space only: nothing is written
+    const auto outer = MemoryGuard::useProbe([] { return size_t(1) << 30; });
+    QVERIFY(MemoryGuard::grants(growth));
+    {
+        auto inner = MemoryGuard::useProbe([] { return size_t(0); });
+        GrowBuffer refused;
+        QVERIFY(!refused.tryReserve(growth));
+        QVERIFY(!MemoryGuard::grants(growth));
+        const ScopedSetting moved(std::move(inner));
+        inner.restore();
+        QVERIFY(!MemoryGuard::grants(growth));
+    }
+    QVERIFY(MemoryGuard::grants(growth));
+    GrowBuffer b;
+    QVERIFY(b.tryReserve(growth));
 }
 
 QTEST_GUILESS_MAIN(MemoryGuardTest)

@@ -156,7 +156,7 @@ private slots:
         const QString c = files.write(QStringLiteral("c.txt"), "c\n");
         const QStringList answer = picks == 1 ? QStringList{a} : QStringList{a, gone, c};
 
-        FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton1_Click"), line), -1);
+        FaultPoints::arm(StepTrap::pointOf(QStringLiteral("PushButton1_Click"), line), -1);
         ScriptedDialogPort port;
         Form1 form(port);
         pick(port, form, answer);

@@ -1,7 +1,7 @@
 // "Start Filtering" as the user runs it: messages, the busy pointer, the
 // result list, and the error report with its continuation rules.
 #include "core/base/FaultPoints.h"
-#include "core/base/GrowBuffer.h"
+#include "core/base/MemoryGuard.h"
 #include "core/filtering/FilterEngine.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
@@ -286,7 +286,7 @@ void FilteringRunTest::outOfMemoryIsReportedOnceAndRunGoesOn()
     Form1 form(port);
     form.sourceList().append(big);
     form.sourceList().append(dir.write("small.txt", QByteArray("fine\n").repeated(100000)));
-    GrowBuffer::setAvailableMemory(noMemoryLeft);
+    const auto probe = MemoryGuard::useProbe(noMemoryLeft);
     memoryProbes = 0;
     form.startFiltering();
     QVERIFY2(memoryProbes < 100, qPrintable(QString::number(memoryProbes))); // not one per line
@@ -383,7 +383,7 @@ void FilteringRunTest::continuation()
     if (append)
         FaultPoints::arm(FaultPoints::KeepLine, times);
     else
-        FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton2_Click"), line), times);
+        FaultPoints::arm(StepTrap::pointOf(QStringLiteral("PushButton2_Click"), line), times);
     form.startFiltering();
     QList<int> lines;
     QString last;

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class TestForm1Layout : public QObject {
     Q_OBJECT
@@ -25,6 +26,7 @@ class TestForm1Layout : public QObject {
 private:
     ScriptedDialogPort port_;
     std::unique_ptr<Form1> form_;
+    std::optional<ScopedSetting> endProgram_;
 
     QWidget *control(const QString &name) const
     {
@@ -37,7 +39,7 @@ private:
     static void moveOver(QWidget *w, QPoint at) { QTest::mouseMove(w, at); }
 
 private slots:
-    void initTestCase() { Form1::setEndProgram([] {}); }
+    void initTestCase() { endProgram_.emplace(Form1::useEndProgram([] {})); }
 
     void init()
     {

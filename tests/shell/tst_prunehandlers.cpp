@@ -245,7 +245,7 @@ void PruneHandlersTest::failingStepsContinueAsTheTableSays()
             fill(form.resultList(), {"a1", "b", "a2"});
         port.inputs << (containing ? QStringLiteral("A") : QStringLiteral("B"));
         FaultPoints::reset();
-        FaultPoints::arm(FaultPoints::stepPoint(handler, line), 1);
+        FaultPoints::arm(StepTrap::pointOf(handler, line), 1);
 
         containing ? form.removeResultsContaining() : form.removeResultsNotContaining();
 

@@ -399,7 +399,7 @@ void SavingTest::failingStepsContinueAsTheTableSays()
     s.form.setMousePointer(Form1::PointerHand);
     s.port.savePicks << path;
     s.port.answers << DialogPort::Answer::Yes;
-    FaultPoints::arm(FaultPoints::stepPoint(Handler, line), 1);
+    FaultPoints::arm(StepTrap::pointOf(Handler, line), 1);
 
     s.form.saveResults();
 

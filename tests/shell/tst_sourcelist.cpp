@@ -212,7 +212,7 @@ private slots:
     void aFailingAppendSkipsOneName()
     {
         const QString root = makeTree();
-        FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton3_Click"), 126), 1);
+        FaultPoints::arm(StepTrap::pointOf(QStringLiteral("PushButton3_Click"), 126), 1);
         addFolder(QStringLiteral("doc"), root);
         QCOMPARE(sources(), QStringList());
         QCOMPARE(port_.messages().size(), 1);
@@ -426,7 +426,7 @@ private slots:
             }
         }
         if (answer == 2)
-            FaultPoints::arm(FaultPoints::stepPoint(QStringLiteral("PushButton8_Click"), 106), 1);
+            FaultPoints::arm(StepTrap::pointOf(QStringLiteral("PushButton8_Click"), 106), 1);
         else
             port_.answers.enqueue(answer ? DialogPort::Answer::Yes : DialogPort::Answer::No);
         form_->sourceList().append(QStringLiteral("/first.txt"));
@@ -449,7 +449,7 @@ private slots:
     // The samples that ship beside the program read as their makers wrote them.
     void shippedSamples()
     {
-        SetProgramFolder(QString());
+        const auto ownFolder = UseProgramFolder(QString());
         port_.answers.enqueue(DialogPort::Answer::No);
         form_->loadSamples();
         const QString folder = ProgramFolder() + QStringLiteral("/Samples");

@@ -111,7 +111,7 @@ private slots:
     {
         addPicture(QStringLiteral("picture.png"), 500, 300);
         Splash splash;
-        Splash::setShowSeconds(0.3);
+        const auto seconds = Splash::useShowSeconds(0.3);
         bool checked = false;
         QTimer::singleShot(50, &splash, [&] {
             checked = true;
@@ -172,7 +172,7 @@ private slots:
     {
         addPicture(QStringLiteral("picture.png"), 80, 60);
         Splash splash;
-        Splash::setShowSeconds(0.25);
+        const auto seconds = Splash::useShowSeconds(0.25);
         bool visibleMidway = false;
         QTimer::singleShot(60, &splash, [&] {
             QTest::mouseClick(splash.Image1, Qt::LeftButton, {}, QPoint(40, 30));
@@ -203,7 +203,7 @@ private slots:
         QFETCH(QString, stored);
         addPicture(QStringLiteral("picture.png"), 300, 100);
         Splash splash;
-        Splash::setShowSeconds(0.3);
+        const auto seconds = Splash::useShowSeconds(0.3);
         QStringList seen;
         QTimer::singleShot(50, &splash, [&] {
             for (int i = 0; i < clicks; ++i) {

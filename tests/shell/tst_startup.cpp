@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -36,6 +37,7 @@ class TestStartup : public QObject {
 private:
     std::unique_ptr<IsolatedStart> start_;
     int endings_ = 0;
+    std::optional<ScopedSetting> endProgram_, draw_;
 
     QString programDir() const { return start_->programDir(); }
 
@@ -61,21 +63,20 @@ private:
 private slots:
     void initTestCase()
     {
-        Form1::setEndProgram([this] { ++endings_; });
+        endProgram_.emplace(Form1::useEndProgram([this] { ++endings_; }));
     }
 
     void init()
     {
         start_ = std::make_unique<IsolatedStart>();
-        SetHomePageDraw([] { return 0.5; });
+        draw_.emplace(UseHomePageDraw([] { return 0.5; }));
         endings_ = 0;
     }
 
     void cleanup()
     {
+        draw_.reset();
         start_.reset();
-        SetHomePageDraw({});
-        WorkFeedback::setClock({});
     }
 
     // Long work's progress window comes up over the middle of its window,
@@ -87,7 +88,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         qint64 nowMs = 0;
-        WorkFeedback::setClock([&nowMs] { return nowMs; });
+        const auto clock = WorkFeedback::useClock([&nowMs] { return nowMs; });
         WorkFeedback feedback(&window, QStringLiteral("Norvale"), WorkFeedback::Input::Held);
         nowMs += WorkFeedback::ShowAfterMs;
         const QString label = QStringLiteral("Filtering server-2026-10.log (3 of 4)");
@@ -255,7 +256,7 @@ private slots:
     void shippedCompanions()
     {
         // The files the build puts beside the program all load.
-        SetProgramFolder(QCoreApplication::applicationDirPath());
+        const auto shipped = UseProgramFolder(QCoreApplication::applicationDirPath());
         WriteSetting(QStringLiteral("ShowAgain"), QStringLiteral("1"));
         ScriptedDialogPort port;
         Form1 form(port);
@@ -281,7 +282,7 @@ private slots:
         picture.fill(Qt::darkCyan);
         QDir(programDir()).mkpath(QStringLiteral("Splash"));
         QVERIFY(picture.save(programDir() + QStringLiteral("/Splash/s.png")));
-        Splash::setShowSeconds(0.2);
+        const auto seconds = Splash::useShowSeconds(0.2);
 
         ScriptedDialogPort port;
         Form1 form(port);
@@ -319,7 +320,7 @@ private slots:
     {
         QFETCH(double, draw);
         QFETCH(bool, opened);
-        SetHomePageDraw([draw] { return draw; });
+        const auto drawn = UseHomePageDraw([draw] { return draw; });
         ScriptedDialogPort port;
         Form1 form(port);
         form.startUp();

@@ -10,14 +10,13 @@
 // Presses "Cancel" (or Escape) in the progress window of long work as soon
 // as it shows. The work's clock moves on 100 ms at each look, so the
 // progress window shows after a few steps of the work, however fast the
-// machine; FaultPoints::reset() puts the real clock back.
+// machine; the real clock is back when it goes.
 class CancelProgress {
 public:
     enum class By { Button, Escape };
 
-    explicit CancelProgress(By by) : by_(by)
+    explicit CancelProgress(By by) : by_(by), clock_(WorkFeedback::useClock([this] { return nowMs_ += 100; }))
     {
-        WorkFeedback::setClock([this] { return nowMs_ += 100; });
         QObject::connect(&look_, &QTimer::timeout, [this] { pressOnce(); });
         look_.start(0);
     }
@@ -49,4 +48,5 @@ private:
     qint64 nowMs_ = 0;
     bool pressed_ = false;
     QTimer look_;
+    ScopedSetting clock_; // ends first: the clock it set counts on nowMs_
 };

@@ -6,10 +6,7 @@
 #include <QSettings>
 
 IsolatedStart::IsolatedStart()
+    : programFolder_(UseProgramFolder(program_.path())), showSeconds_(Splash::useShowSeconds(0.05))
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
-    SetProgramFolder(program_.path());
-    Splash::setShowSeconds(0.05);
 }
-
-IsolatedStart::~IsolatedStart() { SetProgramFolder(QString()); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/ScopedSetting.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -8,10 +10,10 @@
 class IsolatedStart {
 public:
     IsolatedStart();
-    ~IsolatedStart();
     QString programDir() const { return program_.path(); }
 
 private:
     QTemporaryDir settings_;
     QTemporaryDir program_;
+    ScopedSetting programFolder_, showSeconds_;
 };

@@ -1,6 +1,6 @@
 #include "core/reading/decompression/Decompressor.h"
 
-#include "core/base/GrowBuffer.h"
+#include "core/base/MemoryGuard.h"
 #include "core/base/SourceError.h"
 #include "core/reading/decompression/Codecs.h"
 
@@ -161,7 +161,7 @@ void Decompressor::admit(quint64 bytes) const
 {
     if (bytes > allowance_)
         throw TooLarge{};
-    if (bytes > std::numeric_limits<size_t>::max() || !GrowBuffer::grants(size_t(bytes)))
+    if (bytes > std::numeric_limits<size_t>::max() || !MemoryGuard::grants(size_t(bytes)))
         throw SourceError(QStringLiteral("Cannot read %1: decompressing it needs %2 MiB of memory")
                               .arg(path_, mebibytes(bytes)));
 }

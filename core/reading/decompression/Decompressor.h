@@ -14,7 +14,7 @@
 // A damaged or truncated stream throws SourceError naming the file; memory
 // the system will not give throws std::bad_alloc. The memory a codec takes
 // for a stream's window or dictionary (up to gigabytes for a file of a few
-// kilobytes) is asked of the memory guard (GrowBuffer::grants) before the
+// kilobytes) is asked of the memory guard (MemoryGuard::grants) before the
 // codec takes it: a stream that needs more than the guard grants throws
 // SourceError saying how much, rather than the program being killed.
 class Decompressor {

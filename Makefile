@@ -77,8 +77,8 @@ test-sanitize: test-deps
 	@cmake --build $(BUILD)-sanitize -j$(JOBS) -- --no-print-directory
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
 
-# The reading and engine tests, built with ThreadSanitizer.
-THREAD_TESTS := tst_sourcereader tst_filterengine tst_filesinflight
+# The hand-over, reading and engine tests, built with ThreadSanitizer.
+THREAD_TESTS := tst_handover tst_sourcereader tst_filterengine tst_filesinflight
 empty :=
 space := $(empty) $(empty)
 test-threads: deps

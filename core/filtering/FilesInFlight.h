@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/HandOver.h"
 #include "core/filtering/KeptLines.h"
 #include "core/matching/Matcher.h"
 
@@ -18,6 +19,11 @@
 // number of bytes; a larger file, or one whose lines would not fit, is left
 // for the run's thread to read as it always did, and so is a file whose
 // turn comes before a worker has begun it.
+//
+// The sources pass from the workers to the run's thread by the hand-over
+// protocol (HandOver), source `position` being item `position`: claimed by
+// a worker (or by the run's thread, for the file it reads itself), filled
+// once read, taken by take() and freed by release().
 class FilesInFlight {
 public:
     struct Settings {
@@ -74,13 +80,11 @@ public:
     void stop();
 
 private:
-    enum State : uint32_t { Free, Reading, Read };
     struct Slot {
-        std::atomic<uint32_t> state{Free};
-        QString path;
-        KeptLines kept;
+        QString path;   // written by the run's thread while the place is free, before the source is offered
+        KeptLines kept; // the claimer's until it fills the place, then the run's thread's
     };
-    Slot &slotOf(qsizetype position) { return *slots_[size_t((position - 1) % Slots)]; }
+    Slot &slotOf(qsizetype position) { return *slots_[handOver_.slotOf(position)]; }
     void work();
     class Kit; // what a worker reads with
     void readOne(Slot &slot, Kit &kit);
@@ -90,31 +94,49 @@ private:
     // Frees a slot's buffers, keeping them as spares while there is room;
     // answers the pages given back.
     size_t freeKept(KeptLines &kept);
-    // Sleeps until source `position` is read, woken when a worker has read
-    // source `upTo` or has nothing more to read; `waiting` is called every
-    // few hundredths of a second meanwhile.
-    void awaitRead(qsizetype position, qsizetype upTo, const std::function<void()> &waiting);
-    // Wakes the workers that sleep.
-    void wakeWorkers();
+    // Whether a worker may claim the next source now.
+    bool claimable() const;
+    // Sleeps until source `position` is read, woken when the workers have
+    // read source `wakeAt`, or files holding WakeBytes since it began to
+    // wait, or have nothing more to read; `waiting` is called every few
+    // hundredths of a second meanwhile.
+    void awaitRead(qsizetype position, qsizetype wakeAt, const std::function<void()> &waiting);
+    // The pages of files read while the run's thread waits after which it
+    // is woken to take them, although fewer than Slots / 4 files: enough
+    // that it is not woken for each small file (a file holds 3 pages at
+    // least), few enough that it takes a large file as soon as it is read
+    // while the workers read on. Woken only after Slots / 4 files (or when
+    // the workers had nothing more to read), it could sit out its time
+    // limit while they read file after file of 2 MiB into the room.
+    static constexpr size_t WakeBytes = 1024 * 1024;
 
     Settings settings_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    // Sources up to offered_ are in flight; claimed_ is the next a worker
-    // (or the run's thread, at its turn) claims.
+    HandOver handOver_; // items: the sources' positions; the taker: the run's thread
+    Bell read_;         // the run's thread sleeps here for its source
+    Bell news_;         // the workers sleep here for sources to claim, room, or the end
+    // Written by the run's thread (sendAhead): sources up to it may be claimed.
     std::atomic<qsizetype> offered_{0};
-    std::atomic<qsizetype> claimed_{1};
-    std::atomic<qsizetype> awaited_{0}; // the run's thread sleeps until this source is read
-    std::atomic<uint32_t> filesRead_{0}; // counts the files the workers have read
-    std::atomic<size_t> held_{0};       // KeptLines::pagesHeld() of the places and the spares
+    // Written by the run's thread while it waits: the source it waits for
+    // (0 when it does not), the one whose reading wakes it, and the pages
+    // of the files read since (added to by the workers).
+    std::atomic<qsizetype> awaited_{0};
+    std::atomic<qsizetype> wakeAt_{0};
+    std::atomic<size_t> readWhileAwaited_{0};
+    // KeptLines::pagesHeld() of the places and the spares: a worker adds
+    // what a file's place grew by, the run's thread subtracts what it frees.
+    std::atomic<size_t> held_{0};
+    // The spares, taken by a worker (takeSpare) and kept by the run's
+    // thread (freeKept), under spareLock_.
     std::mutex spareLock_;
     std::vector<KeptLines> spares_;     // reserved for Spares: adding one never allocates
     size_t spareBytes_ = 0;             // their pagesHeld()
     std::atomic<size_t> spareCount_{0}; // spares_.size(), looked at without the lock
-    std::atomic<uint32_t> news_{0};     // counts what may wake a sleeping worker
-    std::atomic<int> sleeping_{0};      // workers asleep on news_
-    std::atomic<bool> ending_{false};
-    qsizetype readByCaller_ = 0; // the last source the run's thread claimed for itself
-    qsizetype released_ = 0;     // the last source released
-    std::atomic<bool> stopAsked_{false};
+    std::atomic<bool> ending_{false};    // written by the destructor
+    std::atomic<bool> stopAsked_{false}; // written by stop(), on any thread
+    // The run's thread's own: the last source it claimed for itself, and
+    // the last it released.
+    qsizetype readByCaller_ = 0;
+    qsizetype released_ = 0;
     std::vector<std::thread> threads_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/HandOver.h"
 #include "core/reading/BlockFiller.h"
 
 #include <atomic>
@@ -13,9 +14,10 @@
 // caller, instead of waiting for a block, claims and reads one too, so the
 // copying out of the page cache runs on both cores. Going out of scope
 // stops the thread, also when the caller leaves by an exception part-way.
-// The counters count blocks and only grow; they are compared modulo 2^32,
-// which keeps them right as long as they are never more than a ring apart.
-// A slot is free to be claimed once the caller has given its block back.
+// The blocks pass through the ring by the hand-over protocol (HandOver),
+// block k being item k: claimed by either thread, filled once decoded (in
+// file order: a block's turn comes when the one before it is filled),
+// taken by next() and freed by done().
 //
 // The blocks of a compressed file are read in order by the second thread
 // alone: its decompression is what the caller's thread is spared, and the
@@ -46,10 +48,11 @@ private:
     std::vector<Block *> ring_;
     const qint64 blocks_;
     const bool callerReads_; // the caller reads blocks too, rather than wait
-    std::atomic<qint64> claimed_{0};    // blocks claimed for reading
-    std::atomic<uint32_t> decoded_{0};  // blocks decoded, in file order
-    std::atomic<uint32_t> consumed_{0}; // blocks given back by the caller
-    std::atomic<bool> failed_{false};   // a block holds a failure or the end: none after it is read
-    std::atomic<bool> stop_{false};
+    HandOver handOver_;
+    Bell filled_; // rung by a fill: the caller waits for its block, a reader for its turn to decode
+    Bell freed_;  // rung by done() and the end: the thread waits for room
+    std::atomic<bool> failed_{false}; // set by the decoder of a block holding a failure or the end: none after it is read
+    std::atomic<bool> stop_{false};   // set by the destructor, on the caller's thread
+    qint64 taken_ = 0; // the caller's own: the block next() answers
     std::thread worker_; // last: it starts once everything above is ready
 };

@@ -1,9 +1,11 @@
 // The filtering engine against the plain reference: the whole text as
 // ReadWholeFile gives it, carriage returns deleted, split at line feeds,
 // empty pieces dropped, QString::indexOf. Input: one byte of options (keep
-// mode, match case, block size), one byte of needle length, the needle's
-// UTF-8 bytes, then the file's bytes (which may begin like a compressed
-// file's).
+// mode, match case, block size), one byte of needle length (its high bit:
+// the needle is a regular expression), the needle's UTF-8 bytes, then the
+// file's bytes (which may begin like a compressed file's). An expression's
+// reference is the same matcher's test of each whole line, so that the
+// candidate scan, its literals and the block ends are checked against it.
 #include "FuzzFiles.h"
 #include "support/EngineReference.h"
 
@@ -11,7 +13,9 @@
 #include "core/filtering/FilteringRun.h"
 #include "core/filtering/StoreLines.h"
 #include "core/lists/ListStore.h"
+#include "core/matching/Matcher.h"
 #include "core/reading/SourceReader.h"
+#include "core/text/Wtf8.h"
 
 #include <QStringList>
 
@@ -30,22 +34,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString needle = QString::fromUtf8(reinterpret_cast<const char *>(data + 2), qsizetype(needleBytes));
     const auto keep = (options & 1) ? Matcher::Keep::NotContaining : Matcher::Keep::Containing;
     const bool matchCase = options & 2;
+    const bool regex = data[1] & 0x80;
     const size_t block = Blocks[(options >> 2) % std::size(Blocks)];
     const size_t skip = 2 + needleBytes;
     const QString path = Fuzz::writeScratch(reinterpret_cast<const char *>(data + skip), size - skip);
 
     // A file that begins like a compressed one but is damaged cannot be
     // read: the run must refuse it too, and keep none of its lines.
+    const MatchOptions match{keep, needle, matchCase, regex};
+    if (!Matcher::refusal(match).isEmpty())
+        return 0;
     QStringList expected;
     bool readable = true;
     try {
-        expected = referenceLines(path, keep, needle, matchCase);
+        if (regex) {
+            const auto matcher = Matcher::make(match);
+            for (const QString &line : referenceLines(path, Matcher::Keep::Containing, QString(), true)) {
+                const QByteArray bytes = Wtf8::encode(line);
+                if (matcher->accepts(bytes.constData(), size_t(bytes.size())))
+                    expected << line;
+            }
+        } else {
+            expected = referenceLines(path, keep, needle, matchCase);
+        }
     } catch (const SourceError &) {
         readable = false;
     }
     ListStore store;
     StoreLines sink(store);
-    FilteringRun run({keep, needle, matchCase}, {.pathOf = [&](qsizetype) { return path; }});
+    FilteringRun run({match}, {.pathOf = [&](qsizetype) { return path; }});
     run.reader().setBlockSize(block);
     // The same file twice, as a source list may name it: the second read
     // must not be coloured by the first.

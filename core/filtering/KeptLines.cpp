@@ -16,7 +16,7 @@ template<typename Buffer>
 void recycleOne(Buffer &buffer, size_t filled, size_t &reach, size_t keep)
 {
     reach = std::max(reach, pageRound(filled));
-    if (reach > keep && reach > pageRound(keep)) {
+    if (reach > pageRound(keep)) {
         buffer.release();
         reach = 0;
     }

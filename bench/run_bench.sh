@@ -12,7 +12,8 @@
 #                           own (the project's corpus, LF, CRLF and UTF-16,
 #                           with named workloads), compressed (gzip and zstd
 #                           of it), smallfiles (100 000 small files),
-#                           results (pruning, saving, scrolling)
+#                           results (pruning, saving, scrolling), regex
+#                           (regular expressions over the generated logs)
 #   BENCH_REPS=n            interleaved runs per row (default 3)
 #   BENCH_LOGS="app web mixed"  the generated logs (vocabularies)
 #   BENCH_PLAN=full|quick   the needles per corpus (default full)
@@ -248,12 +249,14 @@ tree_rows() {
 }
 
 source "$(dirname "$0")/needle_rows.sh"
+source "$(dirname "$0")/regex_rows.sh"
 
 bench_start=$(now)
 echo "Norvale bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $(rg --version | head -n 1), $(grep --version | head -n 1)"
 echo "sections:$sections reps ${BENCH_REPS:-3}, plan ${BENCH_PLAN:-full}, logs of $size MiB; load average $(load)"
 wants logs && log_rows
 wants tree && tree_needle_rows
+wants regex && regex_rows
 if wants own; then own_corpus; corpus_rows; fi
 if wants compressed; then own_corpus; compressed_rows; fi
 wants smallfiles && tree_rows

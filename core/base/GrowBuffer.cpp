@@ -14,10 +14,10 @@ size_t pageSize()
     return page;
 }
 
-size_t pageRound(size_t n) { return (n + pageSize() - 1) / pageSize() * pageSize(); }
-
 constexpr size_t HugePagesFrom = size_t(8) << 20;
 } // namespace
+
+size_t GrowBuffer::pageRound(size_t n) { return (n + pageSize() - 1) / pageSize() * pageSize(); }
 
 GrowBuffer::~GrowBuffer() { release(); }
 

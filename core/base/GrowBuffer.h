@@ -75,6 +75,10 @@ public:
     // Empties the buffer and gives its memory back.
     void release();
 
+    // n rounded up to whole pages of the system: what n bytes of a buffer
+    // hold once written.
+    static size_t pageRound(size_t n);
+
 private:
     static constexpr size_t GiveBackFrom = size_t(16) << 20;
     void giveBack(size_t keep);

@@ -1,22 +1,15 @@
 #include "core/filtering/KeptLines.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace {
-
-size_t pageRound(size_t n)
-{
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    return (n + page - 1) / page * page;
-}
 
 // Empties one buffer, giving its pages back once it has reached past keep.
 template<typename Buffer>
 void recycleOne(Buffer &buffer, size_t filled, size_t &reach, size_t keep)
 {
-    reach = std::max(reach, pageRound(filled));
-    if (reach > pageRound(keep)) {
+    reach = std::max(reach, GrowBuffer::pageRound(filled));
+    if (reach > GrowBuffer::pageRound(keep)) {
         buffer.release();
         reach = 0;
     }
@@ -26,8 +19,9 @@ void recycleOne(Buffer &buffer, size_t filled, size_t &reach, size_t keep)
 
 size_t KeptLines::pagesHeld() const
 {
-    return std::max(pageRound(text.size()), textReach_) + std::max(pageRound(lines.bytes()), linesReach_)
-           + std::max(pageRound(marks.bytes()), marksReach_);
+    return std::max(GrowBuffer::pageRound(text.size()), textReach_)
+           + std::max(GrowBuffer::pageRound(lines.bytes()), linesReach_)
+           + std::max(GrowBuffer::pageRound(marks.bytes()), marksReach_);
 }
 
 void KeptLines::recycle(size_t keep)

@@ -43,14 +43,6 @@ const std::array<QList<QByteArray>, 128> &asciiFoldSources()
     return sources;
 }
 
-bool isAscii(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)

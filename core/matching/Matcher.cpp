@@ -14,10 +14,5 @@ QString Matcher::refusal(const MatchOptions &options)
 {
     if (!options.regex || options.keep == Keep::Nothing)
         return {};
-    try {
-        RegexMatcher(options.keep, options.text, options.matchCase);
-    } catch (const RegexError &e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
+    return RegexMatcher::refusal(options.text, options.matchCase);
 }

@@ -1,6 +1,7 @@
 #include "core/matching/RegexMatcher.h"
 
 #include "core/matching/LiteralMatcher.h"
+#include "core/text/AsciiFold.h"
 #include "core/text/Wtf8.h"
 
 #include <re2/filtered_re2.h>
@@ -29,9 +30,15 @@ RE2::Options engineOptions(bool matchCase)
     return options;
 }
 
-bool isAscii(const QString &text)
+std::string utf8Of(const QString &pattern)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray utf8 = Wtf8::encode(pattern);
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
+QString notValid(const RE2 &re)
+{
+    return QStringLiteral("The regular expression is not valid: ") + QString::fromStdString(re.error());
 }
 
 // The literals whose candidate lines hold every match: one that every
@@ -93,13 +100,11 @@ re2::StringPiece piece(const char *p, size_t n) { return re2::StringPiece(p, n);
 RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
     : Matcher(keep, pattern.isEmpty(), false)
 {
-    const QByteArray utf8 = Wtf8::encode(pattern);
-    const std::string expression(utf8.constData(), size_t(utf8.size()));
+    const std::string expression = utf8Of(pattern);
     const RE2::Options options = engineOptions(matchCase);
     re_ = std::make_unique<RE2>(expression, options);
     if (!re_->ok())
-        throw RegexError(QStringLiteral("The regular expression is not valid: ")
-                         + QString::fromStdString(re_->error()));
+        throw RegexError(notValid(*re_));
     literals_ = literalsToScan(expression, options);
     for (const QString &literal : literals_)
         scans_.push_back(std::make_unique<LiteralMatcher>(Keep::Containing, literal, false));
@@ -107,6 +112,12 @@ RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
 }
 
 RegexMatcher::~RegexMatcher() = default;
+
+QString RegexMatcher::refusal(const QString &pattern, bool matchCase)
+{
+    const RE2 re(utf8Of(pattern), engineOptions(matchCase));
+    return re.ok() ? QString() : notValid(re);
+}
 
 bool RegexMatcher::contains(const char *p, size_t n) const { return RE2::PartialMatch(piece(p, n), *re_); }
 

@@ -34,6 +34,9 @@ public:
     // Throws RegexError when the expression is not valid.
     RegexMatcher(Keep keep, const QString &pattern, bool matchCase);
     ~RegexMatcher() override;
+    // The RegexError's text the constructor would throw, or "": the
+    // expression alone compiled, without the scan it would prepare.
+    static QString refusal(const QString &pattern, bool matchCase);
 
     bool contains(const char *p, size_t n) const override;
     void beginText() const override;

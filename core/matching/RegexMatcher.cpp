@@ -8,6 +8,8 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +18,11 @@ constexpr int ShortestLiteral = 2;
 // More literals than this, any of which may begin a match, are not worth
 // scanning for one by one: every line is matched instead.
 constexpr size_t MostLiterals = 8;
+// RE2's prefilter takes a time that grows with the square of the
+// alternatives (a quarter of a second for 2,000 words), and past
+// MostLiterals of them there is no scan to prepare: an expression with more
+// alternatives than this goes to the engine over whole texts at once.
+constexpr size_t MostAlternatives = 64;
 // What RE2 may take for its automata; past it, it falls back to slower
 // (still linear) matching rather than fail.
 constexpr int64_t EngineMemory = int64_t(64) << 20;
@@ -51,6 +58,8 @@ QString notValid(const RE2 &re)
 // is ASCII once folded stands for all its variants.
 std::vector<QString> literalsToScan(const std::string &pattern, const RE2::Options &options)
 {
+    if (size_t(std::count(pattern.begin(), pattern.end(), '|')) >= MostAlternatives)
+        return {};
     re2::FilteredRE2 filter(ShortestLiteral);
     int id = 0;
     if (filter.Add(pattern, options, &id) != RE2::NoError)
@@ -95,6 +104,24 @@ std::vector<QString> literalsToScan(const std::string &pattern, const RE2::Optio
 
 re2::StringPiece piece(const char *p, size_t n) { return re2::StringPiece(p, n); }
 
+// True when the expression finds the same lines in a whole text, wrapped in
+// (?m:...) and kept from line feeds, as in each line alone: nothing in it
+// anchors to the text's ends (\A, \z), reads single bytes (\C), quotes to
+// its end (\Q), or sets the multi-line flag itself. Judged on the text
+// alone, so an escaped lookalike counts too; that only costs speed.
+bool sameOverWholeText(const std::string &pattern)
+{
+    for (const char *bad : {"\\A", "\\z", "\\C", "\\Q"})
+        if (pattern.find(bad) != std::string::npos)
+            return false;
+    for (size_t at = pattern.find("(?"); at != std::string::npos; at = pattern.find("(?", at + 2)) {
+        for (size_t i = at + 2; i < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[i])) || pattern[i] == '-'); ++i)
+            if (pattern[i] == 'm')
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
@@ -109,6 +136,14 @@ RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
     for (const QString &literal : literals_)
         scans_.push_back(std::make_unique<LiteralMatcher>(Keep::Containing, literal, false));
     found_.assign(scans_.size(), nullptr);
+    if (literals_.empty() && !pattern.isEmpty() && sameOverWholeText(expression)) {
+        RE2::Options overText = options;
+        overText.set_never_nl(true);
+        overText_ = std::make_unique<RE2>("(?m:" + expression + ")", overText);
+        if (!overText_->ok())
+            overText_.reset();
+        stopAtEveryReturn_ = expression.find('$') != std::string::npos;
+    }
 }
 
 RegexMatcher::~RegexMatcher() = default;
@@ -121,12 +156,45 @@ QString RegexMatcher::refusal(const QString &pattern, bool matchCase)
 
 bool RegexMatcher::contains(const char *p, size_t n) const { return RE2::PartialMatch(piece(p, n), *re_); }
 
-void RegexMatcher::beginText() const { std::fill(found_.begin(), found_.end(), nullptr); }
+void RegexMatcher::beginText() const
+{
+    std::fill(found_.begin(), found_.end(), nullptr);
+    nextReturn_ = nullptr;
+}
+
+const char *RegexMatcher::textLimit(const char *p, const char *e) const
+{
+    if (!nextReturn_ || nextReturn_ < p) {
+        const char *r = p;
+        for (;; ++r) {
+            r = static_cast<const char *>(std::memchr(r, '\r', size_t(e - r)));
+            if (!r || stopAtEveryReturn_ || r + 1 == e || r[1] != '\n')
+                break;
+        }
+        nextReturn_ = r ? r : e;
+    }
+    return nextReturn_;
+}
 
 const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
 {
+    if (p >= e)
+        return e;
+    if (overText_) {
+        if (e != end_) {
+            beginText();
+            end_ = e;
+        }
+        // Every match lies within one line; the line it begins in is the
+        // candidate. Past a stop, the line there gets the close look.
+        const char *limit = textLimit(p, e);
+        re2::StringPiece match;
+        if (overText_->Match(piece(p, size_t(limit - p)), 0, size_t(limit - p), RE2::UNANCHORED, &match, 1))
+            return match.data();
+        return limit;
+    }
     if (scans_.empty())
-        return p < e ? p : e;
+        return p;
     // Each literal's scan goes on from where it last found one, so that a
     // rare literal is not looked for again at each candidate of a common one.
     if (e != end_) {

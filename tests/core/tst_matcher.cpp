@@ -34,14 +34,14 @@ QString randomChars(QRandomGenerator &random, int most)
 }
 
 // An expression of the features both engines read alike: characters,
-// ".", classes, groups, alternation, repetition, anchors, \d.
+// ".", classes, groups, alternation, repetition, anchors, \d, \s, \b.
 QString randomExpression(QRandomGenerator &random, int depth = 0)
 {
     QString e;
     const int pieces = 1 + int(random.bounded(3));
     for (int i = 0; i < pieces; ++i) {
         QString atom;
-        switch (random.bounded(depth < 2 ? 8 : 6)) {
+        switch (random.bounded(depth < 2 ? 9 : 7)) {
         case 0:
         case 1:
         case 2:
@@ -59,11 +59,15 @@ QString randomExpression(QRandomGenerator &random, int depth = 0)
             // keeps it ASCII.
             atom = QStringLiteral("\\d");
             break;
+        case 6:
+            atom = random.bounded(2) ? QStringLiteral("\\s") : QStringLiteral("\\b");
+            break;
         default:
             atom = u'(' + randomExpression(random, depth + 1) + u'|' + randomExpression(random, depth + 1) + u')';
         }
         static const char *const Repeats[] = {"", "", "", "*", "+", "?", "{1,2}", "{2}"};
-        e += atom + QLatin1String(Repeats[random.bounded(8)]);
+        // PCRE refuses a repeated assertion, which RE2 takes.
+        e += atom + (atom == QLatin1String("\\b") ? QLatin1String() : QLatin1String(Repeats[random.bounded(8)]));
     }
     if (depth == 0 && random.bounded(4) == 0)
         e.prepend(u'^');
@@ -190,8 +194,11 @@ private slots:
         QStringList paths;
         for (int f = 0; f < 6; ++f) {
             QString text;
-            for (int i = 0; i < 300; ++i)
+            for (int i = 0; i < 300; ++i) {
                 text += randomChars(random, 12) + (i % 7 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+                if (i % 23 == 0) // a carriage return within a line, which the line loses
+                    text.insert(text.size() - 1 - random.bounded(3), u'\r');
+            }
             QByteArray bytes;
             switch (f % 3) {
             case 0:

@@ -1,9 +1,11 @@
 #include "core/matching/LiteralMatcher.h"
 
+#include "core/matching/WholeTextSearch.h"
 #include "core/text/AsciiFold.h"
 #include "core/text/Wtf8.h"
 
 #include <QChar>
+#include <QHash>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -43,7 +45,49 @@ const std::array<QList<QByteArray>, 128> &asciiFoldSources()
     return sources;
 }
 
+// The characters of the Basic Multilingual Plane by their case folding
+// (QChar::toCaseFolded), for those that share it with another.
+const QHash<char16_t, QList<char16_t>> &foldClasses()
+{
+    static const QHash<char16_t, QList<char16_t>> classes = [] {
+        QHash<char16_t, QList<char16_t>> all;
+        for (char32_t c = 0; c <= 0xFFFF; ++c)
+            if (c < 0xD800 || c >= 0xE000)
+                all[char16_t(QChar::toCaseFolded(c))].append(char16_t(c));
+        for (auto it = all.begin(); it != all.end();)
+            it = it.value().size() > 1 ? std::next(it) : all.erase(it);
+        return all;
+    }();
+    return classes;
+}
+
+// The needle as an expression in RE2's syntax that matches, compared
+// exactly, what the reference's case-insensitive search matches: each
+// character a class of those folding alike. Empty when the needle holds a
+// character outside the Basic Multilingual Plane.
+std::string foldedExpression(const QString &needle)
+{
+    QString e;
+    for (const QChar c : needle) {
+        if (c.isSurrogate())
+            return {};
+        const auto members = foldClasses().constFind(char16_t(c.toCaseFolded().unicode()));
+        if (members == foldClasses().cend()) {
+            e += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
+            continue;
+        }
+        e += u'[';
+        for (const char16_t m : *members)
+            e += QStringLiteral("\\x{%1}").arg(m, 0, 16);
+        e += u']';
+    }
+    const QByteArray utf8 = e.toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
 } // namespace
+
+LiteralMatcher::~LiteralMatcher() = default;
 
 LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
     : Matcher(keep, needle.isEmpty(), !needle.isEmpty() && isAscii(needle)), needleText_(needle),
@@ -57,6 +101,11 @@ LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
     } else if (!matchCase_) {
         if (!ascii) {
             referenceEveryLine_ = true;
+            if (const std::string e = foldedExpression(needle); !e.empty()) {
+                foldedSearch_ = std::make_unique<WholeTextSearch>(e, true);
+                if (!foldedSearch_->ok())
+                    foldedSearch_.reset();
+            }
         } else {
             for (char &c : needle_)
                 c = char(asciiLower(static_cast<unsigned char>(c)));
@@ -136,8 +185,16 @@ bool LiteralMatcher::holdsFoldSource(const char *p, size_t n) const
     return false;
 }
 
+void LiteralMatcher::beginText() const
+{
+    if (foldedSearch_)
+        foldedSearch_->beginText();
+}
+
 const char *LiteralMatcher::nextCandidate(const char *p, const char *e) const
 {
+    if (foldedSearch_)
+        return foldedSearch_->next(p, e);
     if (referenceEveryLine_)
         return p < e ? p : e;
     // Shorter needles are probed whole: a probe hit is a match.

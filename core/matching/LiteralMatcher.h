@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <cstddef>
+#include <memory>
+
+class WholeTextSearch;
 
 // The matcher of one literal text.
 //
@@ -21,6 +24,13 @@
 // needle, nor a line's end, nor a character folding onto one of its letters
 // (always a valid sequence).
 //
+// A needle outside ASCII without match case needs the reference test, but
+// only on the lines that hold it: they are found by RE2 over the whole text
+// (WholeTextSearch), the needle written as a class of the characters that
+// fold alike for each of its own (those of QChar::toCaseFolded, the
+// reference's folding), so the lines it finds are exactly those that hold a
+// match.
+//
 // The candidate scan adapts to the text it is given, so nextCandidate
 // changes state though it is const: it counts the bytes of the first 64 KiB
 // it sees and probes the needle's bytes rarest there; and when the probes
@@ -30,6 +40,7 @@
 class LiteralMatcher final : public Matcher {
 public:
     LiteralMatcher(Keep keep, const QString &needle, bool matchCase);
+    ~LiteralMatcher() override;
 
     bool contains(const char *p, size_t n) const override;
 
@@ -37,6 +48,7 @@ public:
     // feed, or (when such lines need the reference test) the first byte of
     // a character that folds onto one of the needle's letters.
     const char *nextCandidate(const char *p, const char *e) const override;
+    void beginText() const override;
 
     // True when the needle's bytes are at c and they compare exactly as the
     // whole test would (not a needle that needs the reference test on every
@@ -65,6 +77,8 @@ private:
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
     bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
+    // Finds the lines that need the reference test, when they are not all.
+    std::unique_ptr<WholeTextSearch> foldedSearch_;
     // What nextCandidate looks for; points into needle_. Its probes adapt.
     mutable ScanPlan plan_;
     mutable ScanStats stats_;

@@ -1,6 +1,7 @@
 #include "core/matching/RegexMatcher.h"
 
 #include "core/matching/LiteralMatcher.h"
+#include "core/matching/WholeTextSearch.h"
 #include "core/text/AsciiFold.h"
 #include "core/text/Wtf8.h"
 
@@ -8,8 +9,6 @@
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -104,24 +103,6 @@ std::vector<QString> literalsToScan(const std::string &pattern, const RE2::Optio
 
 re2::StringPiece piece(const char *p, size_t n) { return re2::StringPiece(p, n); }
 
-// True when the expression finds the same lines in a whole text, wrapped in
-// (?m:...) and kept from line feeds, as in each line alone: nothing in it
-// anchors to the text's ends (\A, \z), reads single bytes (\C), quotes to
-// its end (\Q), or sets the multi-line flag itself. Judged on the text
-// alone, so an escaped lookalike counts too; that only costs speed.
-bool sameOverWholeText(const std::string &pattern)
-{
-    for (const char *bad : {"\\A", "\\z", "\\C", "\\Q"})
-        if (pattern.find(bad) != std::string::npos)
-            return false;
-    for (size_t at = pattern.find("(?"); at != std::string::npos; at = pattern.find("(?", at + 2)) {
-        for (size_t i = at + 2; i < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[i])) || pattern[i] == '-'); ++i)
-            if (pattern[i] == 'm')
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
@@ -136,13 +117,10 @@ RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
     for (const QString &literal : literals_)
         scans_.push_back(std::make_unique<LiteralMatcher>(Keep::Containing, literal, false));
     found_.assign(scans_.size(), nullptr);
-    if (literals_.empty() && !pattern.isEmpty() && sameOverWholeText(expression)) {
-        RE2::Options overText = options;
-        overText.set_never_nl(true);
-        overText_ = std::make_unique<RE2>("(?m:" + expression + ")", overText);
+    if (literals_.empty()) {
+        overText_ = std::make_unique<WholeTextSearch>(expression, matchCase);
         if (!overText_->ok())
             overText_.reset();
-        stopAtEveryReturn_ = expression.find('$') != std::string::npos;
     }
 }
 
@@ -159,40 +137,16 @@ bool RegexMatcher::contains(const char *p, size_t n) const { return RE2::Partial
 void RegexMatcher::beginText() const
 {
     std::fill(found_.begin(), found_.end(), nullptr);
-    nextReturn_ = nullptr;
-}
-
-const char *RegexMatcher::textLimit(const char *p, const char *e) const
-{
-    if (!nextReturn_ || nextReturn_ < p) {
-        const char *r = p;
-        for (;; ++r) {
-            r = static_cast<const char *>(std::memchr(r, '\r', size_t(e - r)));
-            if (!r || stopAtEveryReturn_ || r + 1 == e || r[1] != '\n')
-                break;
-        }
-        nextReturn_ = r ? r : e;
-    }
-    return nextReturn_;
+    if (overText_)
+        overText_->beginText();
 }
 
 const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
 {
     if (p >= e)
         return e;
-    if (overText_) {
-        if (e != end_) {
-            beginText();
-            end_ = e;
-        }
-        // Every match lies within one line; the line it begins in is the
-        // candidate. Past a stop, the line there gets the close look.
-        const char *limit = textLimit(p, e);
-        re2::StringPiece match;
-        if (overText_->Match(piece(p, size_t(limit - p)), 0, size_t(limit - p), RE2::UNANCHORED, &match, 1))
-            return match.data();
-        return limit;
-    }
+    if (overText_)
+        return overText_->next(p, e);
     if (scans_.empty())
         return p;
     // Each literal's scan goes on from where it last found one, so that a

@@ -9,6 +9,7 @@ namespace re2 {
 class RE2;
 }
 class LiteralMatcher;
+class WholeTextSearch;
 
 // An expression the regular-expression engine refuses. Its text is the
 // message the user sees: "The regular expression is not valid: " and the
@@ -28,10 +29,9 @@ public:
 // every match must hold (as RE2's prefilter tells them): one required
 // literal when there is one, else any of a few; only those lines are
 // matched by the engine. An expression without such literals runs the
-// engine over the whole text at once, each line its own line to it (no
-// match crosses a line feed), and only the lines it finds a match in get
-// the whole test; an expression that a whole text would not treat as its
-// lines (\A, \z, its own (?m)) is matched on every line.
+// engine over the whole text at once (WholeTextSearch), and only the lines
+// it finds a match in get the whole test; an expression that a whole text
+// would not treat as its lines is matched on every line.
 class RegexMatcher final : public Matcher {
 public:
     // Throws RegexError when the expression is not valid.
@@ -54,18 +54,10 @@ public:
     const std::vector<QString> &scanLiterals() const { return literals_; }
 
 private:
-    // Where in [p, e) the scan of the whole text must stop for a close
-    // look: a carriage return that the lines lose but the text keeps.
-    const char *textLimit(const char *p, const char *e) const;
-
     std::unique_ptr<re2::RE2> re_;
-    // The expression over a whole text, its lines each a line (see above);
-    // none when it is matched line by line or the literals are scanned for.
-    std::unique_ptr<re2::RE2> overText_;
-    // A line's end anchor ($) would not match before a line's CR LF in the
-    // whole text, so then every carriage return is a stop, not only lone ones.
-    bool stopAtEveryReturn_ = false;
-    mutable const char *nextReturn_ = nullptr; // in [p, e), or e; nullptr: not yet looked
+    // The expression over whole texts (WholeTextSearch.h); none when it
+    // is matched line by line or the literals are scanned for.
+    std::unique_ptr<WholeTextSearch> overText_;
     std::vector<QString> literals_;
     // One scan a literal, and where each found its next candidate in the
     // text being scanned (nullptr: not yet asked), whose end is end_.

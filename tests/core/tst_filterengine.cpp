@@ -73,12 +73,13 @@ void FilterEngineTest::randomAgainstReference()
     QFETCH(int, seed);
     QRandomGenerator rng{quint32(seed)};
     // Pieces chosen to meet the hard cases: CRs anywhere, case pairs,
-    // characters that fold onto ASCII, multi-byte text, probes' bytes, bytes
+    // characters that fold onto ASCII, the three sigmas, multi-byte text, probes' bytes, bytes
     // that are not UTF-8 (stray, cut short) wherever the blocks end, and a
     // U+FEFF inside the text.
     const QList<QByteArray> pieces = {"a", "A", "b", "k", "K", "s", "S", " ", "\r", "\n", "\r\n", "ab", "Ab",
                                       "\xE2\x84\xAA", "\xC5\xBF", "\xC3\xA9", "\xC3\x89", "xyz", "needle",
-                                      "\xE9", "\xE2\x82", "\xF0\x9F\x98", "\x81", "\xEF\xBB\xBF"};
+                                      "\xE9", "\xE2\x82", "\xF0\x9F\x98", "\x81", "\xEF\xBB\xBF",
+                                      "\xCF\x83", "\xCF\x82", "\xCE\xA3"};
     QByteArray bytes;
     const int n = 200 + int(rng.bounded(800));
     for (int i = 0; i < n; ++i)
@@ -88,7 +89,8 @@ void FilterEngineTest::randomAgainstReference()
     const QStringList needles = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("k"),
                                  QStringLiteral("Ks"), QStringLiteral("needle"), QStringLiteral(" a"),
                                  QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString(),
-                                 QString::fromUtf8("\xF0\x9F\x98\x80")};
+                                 QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xCE\xA3" "a"),
+                                 QString::fromUtf8("\xC3\xA9K")};
     TempFiles dir;
     // The same text as UTF-16 in both byte orders, with a lone surrogate
     // and a pair whose halves a carriage return parts.

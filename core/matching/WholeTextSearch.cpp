@@ -1,0 +1,86 @@
+#include "core/matching/WholeTextSearch.h"
+
+#include <re2/re2.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// What RE2 may take for its automata, as for a line's matcher.
+constexpr int64_t EngineMemory = int64_t(64) << 20;
+
+// True when the expression finds the same lines in a whole text as in each
+// line alone (see the header). An escaped lookalike counts too; that only
+// costs speed.
+bool sameOverWholeText(const std::string &expression)
+{
+    for (const char *bad : {"\\A", "\\z", "\\C", "\\Q"})
+        if (expression.find(bad) != std::string::npos)
+            return false;
+    for (size_t at = expression.find("(?"); at != std::string::npos; at = expression.find("(?", at + 2))
+        for (size_t i = at + 2;
+             i < expression.size() && (std::isalpha(static_cast<unsigned char>(expression[i])) || expression[i] == '-');
+             ++i)
+            if (expression[i] == 'm')
+                return false;
+    return true;
+}
+
+} // namespace
+
+WholeTextSearch::WholeTextSearch(const std::string &expression, bool matchCase)
+{
+    if (expression.empty() || !sameOverWholeText(expression))
+        return;
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingUTF8);
+    options.set_case_sensitive(matchCase);
+    options.set_log_errors(false);
+    options.set_max_mem(EngineMemory);
+    options.set_never_nl(true);
+    re_ = std::make_unique<RE2>("(?m:" + expression + ")", options);
+    if (!re_->ok())
+        re_.reset();
+    stopAtEveryReturn_ = expression.find('$') != std::string::npos;
+}
+
+WholeTextSearch::~WholeTextSearch() = default;
+
+void WholeTextSearch::beginText() const
+{
+    end_ = nullptr;
+    nextReturn_ = nullptr;
+}
+
+const char *WholeTextSearch::limit(const char *p, const char *e) const
+{
+    if (!nextReturn_ || nextReturn_ < p) {
+        const char *r = p;
+        for (;; ++r) {
+            r = static_cast<const char *>(std::memchr(r, '\r', size_t(e - r)));
+            if (!r || stopAtEveryReturn_ || r + 1 == e || r[1] != '\n')
+                break;
+        }
+        nextReturn_ = r ? r : e;
+    }
+    return nextReturn_;
+}
+
+const char *WholeTextSearch::next(const char *p, const char *e) const
+{
+    if (p >= e)
+        return e;
+    if (e != end_) {
+        beginText();
+        end_ = e;
+    }
+    // Every match lies within one line: the place it begins is in the line
+    // to look at. Past a stop, the line there gets the close look.
+    const char *stop = limit(p, e);
+    const re2::StringPiece text(p, size_t(stop - p));
+    re2::StringPiece match;
+    if (re_->Match(text, 0, text.size(), RE2::UNANCHORED, &match, 1))
+        return match.data();
+    return stop;
+}

@@ -85,6 +85,24 @@ std::string foldedExpression(const QString &needle)
     return std::string(utf8.constData(), size_t(utf8.size()));
 }
 
+// A needle's piece of ASCII shorter than this is too common to look for
+// alone.
+constexpr qsizetype ShortestAsciiPiece = 3;
+
+QString longestAsciiPiece(const QString &needle)
+{
+    QStringView longest;
+    for (qsizetype i = 0; i < needle.size();) {
+        qsizetype j = i;
+        while (j < needle.size() && needle.at(j).unicode() < 0x80)
+            ++j;
+        if (j - i > longest.size())
+            longest = QStringView(needle).sliced(i, j - i);
+        i = j + 1;
+    }
+    return longest.toString();
+}
+
 } // namespace
 
 LiteralMatcher::~LiteralMatcher() = default;
@@ -101,7 +119,9 @@ LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
     } else if (!matchCase_) {
         if (!ascii) {
             referenceEveryLine_ = true;
-            if (const std::string e = foldedExpression(needle); !e.empty()) {
+            if (const QString piece = longestAsciiPiece(needle); piece.size() >= ShortestAsciiPiece) {
+                asciiPiece_ = std::make_unique<LiteralMatcher>(Keep::Containing, piece, false);
+            } else if (const std::string e = foldedExpression(needle); !e.empty()) {
                 foldedSearch_ = std::make_unique<WholeTextSearch>(e, true);
                 if (!foldedSearch_->ok())
                     foldedSearch_.reset();
@@ -193,6 +213,8 @@ void LiteralMatcher::beginText() const
 
 const char *LiteralMatcher::nextCandidate(const char *p, const char *e) const
 {
+    if (asciiPiece_)
+        return asciiPiece_->nextCandidate(p, e);
     if (foldedSearch_)
         return foldedSearch_->next(p, e);
     if (referenceEveryLine_)

@@ -25,11 +25,12 @@ class WholeTextSearch;
 // (always a valid sequence).
 //
 // A needle outside ASCII without match case needs the reference test, but
-// only on the lines that hold it: they are found by RE2 over the whole text
-// (WholeTextSearch), the needle written as a class of the characters that
-// fold alike for each of its own (those of QChar::toCaseFolded, the
-// reference's folding), so the lines it finds are exactly those that hold a
-// match.
+// only on the lines that may hold it: those holding its longest piece of
+// ASCII, when that is long enough to be rare (found by the scan of a needle
+// of its own, which knows the characters outside ASCII that fold onto ASCII
+// letters); else those RE2 finds over the whole text (WholeTextSearch), the
+// needle written as a class of the characters that fold alike for each of
+// its own (those of QChar::toCaseFolded, the reference's folding).
 //
 // The candidate scan adapts to the text it is given, so nextCandidate
 // changes state though it is const: it counts the bytes of the first 64 KiB
@@ -77,7 +78,8 @@ private:
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
     bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
-    // Finds the lines that need the reference test, when they are not all.
+    // Find the lines that need the reference test, when they are not all.
+    std::unique_ptr<LiteralMatcher> asciiPiece_;
     std::unique_ptr<WholeTextSearch> foldedSearch_;
     // What nextCandidate looks for; points into needle_. Its probes adapt.
     mutable ScanPlan plan_;

@@ -103,9 +103,120 @@ size_t agreeing(const unsigned char *p, size_t n, const Lead &lead)
 }
 } // namespace
 
+namespace {
+#if defined(__x86_64__)
+// The 32-byte check of UTF-8 by table lookups (after Keiser and Lemire,
+// "Validating UTF-8 In Less Than One Instruction Per Byte"): each byte is
+// judged with the three before it by three 16-entry tables, indexed by the
+// high and low half of the byte before and the high half of the byte
+// itself, whose entries are sets of the faults such a pair may show; a
+// fault is a bit set in all three. The third and fourth bytes of a
+// sequence are checked apart.
+constexpr unsigned char TooShort = 1 << 0;  // a lead, then no continuation
+constexpr unsigned char TooLong = 1 << 1;   // ASCII, then a continuation
+constexpr unsigned char Overlong3 = 1 << 2; // E0 80..9F
+constexpr unsigned char TooLarge = 1 << 3;  // F4 90..BF, F5..FF
+constexpr unsigned char Surrogate = 1 << 4; // ED A0..BF
+constexpr unsigned char Overlong2 = 1 << 5; // C0, C1
+constexpr unsigned char TooLarge1000 = 1 << 6;
+constexpr unsigned char Overlong4 = 1 << 6; // F0 80..8F
+constexpr unsigned char TwoConts = 1 << 7;  // a continuation with none to continue
+constexpr unsigned char Carry = TooShort | TooLong | TwoConts;
+
+alignas(16) constexpr unsigned char FirstHigh[16] = {
+    TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,
+    TwoConts, TwoConts, TwoConts, TwoConts,
+    TooShort | Overlong2, TooShort, TooShort | Overlong3 | Surrogate,
+    TooShort | TooLarge | TooLarge1000 | Overlong4};
+alignas(16) constexpr unsigned char FirstLow[16] = {
+    Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry,
+    Carry | TooLarge, Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+    Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+    Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+    Carry | TooLarge | TooLarge1000 | Surrogate, Carry | TooLarge | TooLarge1000,
+    Carry | TooLarge | TooLarge1000};
+alignas(16) constexpr unsigned char SecondHigh[16] = {
+    TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
+    TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4,
+    TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge,
+    TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
+    TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
+    TooShort, TooShort, TooShort, TooShort};
+// A byte above these, in the last three places, begins a sequence that
+// the block cuts.
+alignas(32) constexpr unsigned char LastMost[32] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xEF, 0xDF, 0xBF};
+
+__attribute__((target("avx2"))) __m256i table(const unsigned char (&t)[16])
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(t)));
+}
+
+// From `from`, where a character begins, to the first 32-byte block that
+// is not all valid or the last whole block's end; backed up to where a
+// character begins, so that everything before the answer is valid UTF-8
+// and the answer is where a character does or may begin.
+__attribute__((target("avx2"))) size_t validStretchesWide(const unsigned char *p, size_t n, size_t from)
+{
+    const __m256i firstHigh = table(FirstHigh), firstLow = table(FirstLow), secondHigh = table(SecondHigh);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lastMost = _mm256_load_si256(reinterpret_cast<const __m256i *>(LastMost));
+    // What came before `from` is whole characters: as far as the check
+    // can tell, the same as ASCII.
+    __m256i prev = _mm256_setzero_si256();
+    __m256i cut = _mm256_setzero_si256();
+    size_t i = from;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        __m256i fault;
+        if (!_mm256_movemask_epi8(in)) {
+            fault = cut; // all ASCII: fine unless the block before cut a sequence
+        } else {
+            const __m256i joined = _mm256_permute2x128_si256(prev, in, 0x21);
+            const __m256i prev1 = _mm256_alignr_epi8(in, joined, 15);
+            const __m256i prev2 = _mm256_alignr_epi8(in, joined, 14);
+            const __m256i prev3 = _mm256_alignr_epi8(in, joined, 13);
+            const __m256i a = _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
+            const __m256i b = _mm256_shuffle_epi8(firstLow, _mm256_and_si256(prev1, nibble));
+            const __m256i c = _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(in, 4), nibble));
+            const __m256i pairs = _mm256_and_si256(_mm256_and_si256(a, b), c);
+            // A third or fourth byte of a sequence must be a continuation:
+            // there the pair check sees TwoConts, and the two cancel.
+            const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80)));
+            const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)));
+            const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+            fault = _mm256_xor_si256(must, pairs);
+            cut = _mm256_subs_epu8(in, lastMost);
+        }
+        if (!_mm256_testz_si256(fault, fault))
+            break;
+        prev = in;
+    }
+    // Back to the start of a sequence that may run past i.
+    for (size_t k = 1; k <= 3 && k <= i - from; ++k) {
+        const unsigned char b = p[i - k];
+        if ((b & 0xC0) == 0x80)
+            continue;
+        if (b >= 0xC0)
+            return i - k;
+        break;
+    }
+    return i;
+}
+#endif
+} // namespace
+
 size_t validUtf8Length(const unsigned char *p, size_t n)
 {
     size_t i = asciiPrefix(p, n);
+#if defined(__x86_64__)
+    // Text beyond ASCII goes to the 32-byte check; its tail, and the place
+    // of a fault in it, to the byte-by-byte one below.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && n - i >= 64)
+        i = validStretchesWide(p, n, i);
+#endif
     while (i < n) {
         const unsigned char b = p[i];
         if (b < 0x80) {

@@ -378,9 +378,12 @@ void SourceReaderTest::validPrefixWhereverTheScriptsTurn()
     QRandomGenerator rng(7);
     for (int round = 0; round < 4000; ++round) {
         QByteArray t;
-        const int parts = 1 + int(rng.bounded(12));
+        const int parts = 1 + int(rng.bounded(round % 3 == 0 ? 60 : 12));
         for (int k = 0; k < parts; ++k) {
-            t += QByteArray(int(rng.bounded(rng.bounded(2) ? 40 : 200)), 'a' + char(k));
+            // Runs of ASCII long, short, and none, so that sequences and
+            // faults fall on every place of a 32-byte block.
+            const int most = round % 3 == 0 ? 3 : rng.bounded(2) ? 40 : 200;
+            t += QByteArray(int(rng.bounded(most)), 'a' + char(k % 26));
             t += pieces[qsizetype(rng.bounded(pieces.size()))];
         }
         if (rng.bounded(2))

@@ -7,15 +7,18 @@
 // replans the times the scan chose its probes anew.
 //
 // usage: bench_scan <file> <cs|ci> <needle>...
+// BENCH_REGEX=1 takes each needle as a regular expression; its candidates
+// are the lines its literals' scan or its search over whole blocks gave.
 #include "core/filtering/FilterEngine.h"
 #include "core/filtering/LineSink.h"
-#include "core/matching/LiteralMatcher.h"
+#include "core/matching/Matcher.h"
 #include "core/reading/SourceReader.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,7 +46,10 @@ int main(int argc, char **argv)
     SourceReader reader;
     const double mib = double(QFileInfo(path).size()) / 1048576.0; // rates are per MiB of the file
     for (int i = 3; i < argc; ++i) {
-        const LiteralMatcher test(Matcher::Keep::Containing, QString::fromUtf8(argv[i]), matchCase);
+        const char *regex = std::getenv("BENCH_REGEX");
+        const auto matcher =
+            Matcher::make({Matcher::Keep::Containing, QString::fromUtf8(argv[i]), matchCase, regex && *regex == '1'});
+        const Matcher &test = *matcher;
         CountLines sink;
         FilterEngine engine(test, sink);
         QElapsedTimer t;

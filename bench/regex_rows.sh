@@ -39,9 +39,11 @@ regex_rows() {
   mkdir -p "$logs"
   echo
   echo "regex rows: $reps interleaved runs of ours (headless engine, bench_filter), rg -e and grep -E -e"
-  echo "per row; times in seconds, medians (lowest-highest); peakMiB ours's peak resident memory"
-  printf '%-10s %-20s %-2s %-22s %-22s %7s | %-17s %-17s | %7s %8s %8s\n' log expression cs ours rg grep \
-    'ours/rg' 'ours/grep' peakMiB results rgRes
+  echo "per row; times in seconds, medians (lowest-highest); peakMiB ours's peak resident memory;"
+  echo "cand% the lines the prefilter (literal scans, or the search over whole blocks) handed to the"
+  echo "engine, in % of the log's lines (every line: 100)"
+  printf '%-10s %-20s %-2s %-22s %-22s %7s | %-17s %-17s | %7s %6s %8s %8s\n' log expression cs ours rg grep \
+    'ours/rg' 'ours/grep' peakMiB cand% results rgRes
   for vocab in ${BENCH_LOGS:-app web mixed}; do
     file=$logs/$vocab.log
     if [ ! -f "$file" ]; then
@@ -52,7 +54,8 @@ regex_rows() {
       mv "$file.partial" "$file"
     fi
     cat "$file" > /dev/null # warm the page cache for every tool alike
-    local label cas expr
+    local lines label cas expr
+    lines=$(wc -l < "$file")
     while IFS=$'\t' read -r label cas expr; do
       local flags=() ours=() rgs=() greps=() peaks=() i secs results peak rgRes
       [ "$cas" = ci ] && flags=(-i)
@@ -75,10 +78,12 @@ regex_rows() {
       local mark="" shown=$expr
       [ "$results" = "$rgRes" ] || mark=" (results differ)"
       [ ${#shown} -gt 20 ] && shown="${shown:0:17}..."
-      local row
-      row=$(printf '%-10s %-20s %-2s %-22s %-22s %7.3f | %-17s %-17s | %7.1f %8s %8s  %s%s' "$vocab" "$label" "$cas" \
-        "${cells[0]}" "${cells[1]}" "$(spread "${greps[@]}" | cut -d' ' -f1)" "$(ratio_cell "${xr[@]}")" \
-        "$(ratio_cell "${xg[@]}")" "$(spread "${peaks[@]}" | cut -d' ' -f1)" "$results" "$rgRes" "'$shown'" "$mark")
+      local row candPerMiB
+      candPerMiB=$(BENCH_REGEX=1 "$bin/bench_scan" "$file" "$cas" "$expr" | awk '{ print $(NF - 2) }')
+      row=$(printf '%-10s %-20s %-2s %-22s %-22s %7.3f | %-17s %-17s | %7.1f %6.1f %8s %8s  %s%s' "$vocab" "$label" \
+        "$cas" "${cells[0]}" "${cells[1]}" "$(spread "${greps[@]}" | cut -d' ' -f1)" "$(ratio_cell "${xr[@]}")" \
+        "$(ratio_cell "${xg[@]}")" "$(spread "${peaks[@]}" | cut -d' ' -f1)" \
+        "$(echo "$candPerMiB * $size * 100 / $lines" | bc -l)" "$results" "$rgRes" "'$shown'" "$mark")
       echo "$row"
       printf '%s\t%s\n' "$(spread "${xr[@]}" | cut -d' ' -f1)" "$row" >> "$worst_file"
     done < <(regex_plan "$file")

@@ -145,10 +145,15 @@ const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
 {
     if (p >= e)
         return e;
-    if (overText_)
-        return overText_->next(p, e);
-    if (scans_.empty())
+    if (overText_) {
+        const char *c = overText_->next(p, e);
+        candidates_ += c < e;
+        return c;
+    }
+    if (scans_.empty()) {
+        ++candidates_;
         return p;
+    }
     // Each literal's scan goes on from where it last found one, so that a
     // rare literal is not looked for again at each candidate of a common one.
     if (e != end_) {
@@ -161,6 +166,7 @@ const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
             found_[i] = scans_[i]->nextCandidate(p, e);
         first = std::min(first, found_[i]);
     }
+    candidates_ += first < e;
     return first;
 }
 
@@ -175,10 +181,10 @@ std::optional<Matcher::Span> RegexMatcher::firstMatch(const char *p, size_t n) c
 Matcher::ScanStats RegexMatcher::scanStats() const
 {
     ScanStats all;
+    all.candidates = candidates_;
     for (const auto &scan : scans_) {
         const ScanStats s = scan->scanStats();
         all.bytes = std::max(all.bytes, s.bytes);
-        all.candidates += s.candidates;
         all.misses += s.misses;
         all.replans += s.replans;
     }

@@ -64,4 +64,5 @@ private:
     std::vector<std::unique_ptr<LiteralMatcher>> scans_;
     mutable std::vector<const char *> found_;
     mutable const char *end_ = nullptr;
+    mutable quint64 candidates_ = 0; // given to the engine, for the benches
 };

@@ -230,6 +230,11 @@ void Form1::wireHandlers()
     auto *remove = new QShortcut(QKeySequence::Delete, sourceView);
     remove->setContext(Qt::WidgetWithChildrenShortcut);
     connect(remove, &QShortcut::activated, this, &Form1::removeSelectedSource);
+    // Ctrl+Z in the result list takes back the last removal, as the menu's
+    // Undo does.
+    auto *undo = new QShortcut(QKeySequence::Undo, resultView);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &Form1::undoResults);
     sourceView->setDropHandlers(
         [this](const QMimeData *data, Qt::DropAction &effect) { judgeDragOverSources(data, effect); },
         [this](const QMimeData *data) { dropOnSources(data); });

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/base/ScopedSetting.h"
 #include "shell/ListView.h"
+#include "shell/ResultUndo.h"
 
 #include <QCursor>
 #include <QHash>
@@ -65,11 +66,17 @@ public:
     void loadSamples(); // Load Sample/Example Files
     void removeResultsContaining(); // Remove Results Containing X
     void removeResultsNotContaining(); // Remove Results Not Containing X
+    // Takes back the last change that removed results (a narrowing pass or
+    // "Clear List"), back to the list as the run left it; a new run forgets
+    // them. False when there was nothing to take back.
+    bool undoResults();
 
     // The result list's context menu for the row at a 1-based position:
     // first, not to be chosen, PATH:LINE of where the line came from; then
-    // "Copy Line", "Open File" and "Show in Folder". It deletes itself once
-    // closed.
+    // "Copy Line", "Open File" and "Show in Folder"; last, after a
+    // separator, the Undo item ("Undo Clear List"; "Undo", disabled, when
+    // there is nothing to take back). Position 0 is the list's empty area:
+    // the Undo item alone. It deletes itself once closed.
     QMenu *resultMenu(qsizetype position);
 
     // Source list events.
@@ -127,6 +134,7 @@ private:
     // The widgets whose pointer movement sets the pointer, and how.
     QHash<QObject *, void (Form1::*)()> moveHandlers_;
     std::unique_ptr<Splash> splash_;
+    ResultUndo resultUndo_;
 
     // The controls, built by buildControls() and owned by the window.
     ListView *sourceView = nullptr;

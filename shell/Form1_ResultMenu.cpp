@@ -14,6 +14,17 @@ QMenu *Form1::resultMenu(qsizetype position)
 {
     auto *menu = new QMenu(resultView);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto addUndo = [&] {
+        QAction *undo = menu->addAction(resultUndo_.actionText());
+        undo->setShortcut(QKeySequence::Undo); // shown; the list's own shortcut acts
+        undo->setShortcutContext(Qt::WidgetShortcut);
+        undo->setEnabled(!resultUndo_.isEmpty());
+        connect(undo, &QAction::triggered, this, &Form1::undoResults);
+    };
+    if (position == 0) {
+        addUndo();
+        return menu;
+    }
     const QString line = resultList().text(position);
     const Origins::Origin origin = resultList().store().origin(position);
     const bool known = !origin.source.isEmpty() && origin.line;
@@ -30,14 +41,15 @@ QMenu *Form1::resultMenu(qsizetype position)
     connect(open, &QAction::triggered, menu, [this, path = origin.source] { port_.openFile(path); });
     connect(show, &QAction::triggered, menu,
             [this, path = origin.source] { port_.openFolder(QFileInfo(path).path() + QLatin1Char('/')); });
+    menu->addSeparator();
+    addUndo();
     return menu;
 }
 
 void Form1::showResultMenu(const QPoint &at)
 {
     const QModelIndex row = resultView->indexAt(at);
-    if (!row.isValid())
-        return;
-    resultView->selectRow(row.row());
-    resultMenu(row.row() + 1)->popup(resultView->viewport()->mapToGlobal(at));
+    if (row.isValid())
+        resultView->selectRow(row.row());
+    resultMenu(row.isValid() ? row.row() + 1 : 0)->popup(resultView->viewport()->mapToGlobal(at));
 }

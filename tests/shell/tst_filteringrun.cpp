@@ -456,7 +456,8 @@ void FilteringRunTest::resultMenuTellsWhereALineCameFrom()
         return out;
     };
     QMenu *menu = form.resultMenu(2);
-    QCOMPARE(texts(menu), QStringList({a + ":3 (off)", "-", "Copy Line", "Open File", "Show in Folder"}));
+    QCOMPARE(texts(menu),
+             QStringList({a + ":3 (off)", "-", "Copy Line", "Open File", "Show in Folder", "-", "Undo (off)"}));
     menu->actions().at(2)->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
     menu->actions().at(3)->trigger();
@@ -470,7 +471,7 @@ void FilteringRunTest::resultMenuTellsWhereALineCameFrom()
     form.resultList().append(QStringLiteral("typed in")); // no file behind it
     QCOMPARE(texts(std::unique_ptr<QMenu>(form.resultMenu(4)).get()),
              QStringList({"Where this line came from is not known (off)", "-", "Copy Line", "Open File (off)",
-                          "Show in Folder (off)"}));
+                          "Show in Folder (off)", "-", "Undo (off)"}));
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/ScopedSetting.h"
+#include "core/matching/Matcher.h"
 #include "shell/ListView.h"
 #include "shell/ResultUndo.h"
 
@@ -10,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-struct MatchOptions;
+class ContextWindow;
 class DialogPort;
 class SearchHistory;
 class Splash;
@@ -71,9 +72,17 @@ public:
     // them. False when there was nothing to take back.
     bool undoResults();
 
+    // Shows the result at a 1-based position among the lines of its file,
+    // in a window of its own (ContextWindow) that the main window owns; the
+    // match is found with the options of the run that made the list. A
+    // result of unknown origin opens nothing; a file that is gone or cannot
+    // be read is a message naming it and why. The window, or nullptr.
+    ContextWindow *showInContext(qsizetype position);
+
     // The result list's context menu for the row at a 1-based position:
     // first, not to be chosen, PATH:LINE of where the line came from; then
-    // "Copy Line", "Open File" and "Show in Folder"; last, after a
+    // "Show in Context" (Enter in the list does the same), "Copy Line",
+    // "Open File" and "Show in Folder"; last, after a
     // separator, the Undo item ("Undo Clear List"; "Undo", disabled, when
     // there is nothing to take back). Position 0 is the list's empty area:
     // the Undo item alone. It deletes itself once closed.
@@ -135,6 +144,7 @@ private:
     QHash<QObject *, void (Form1::*)()> moveHandlers_;
     std::unique_ptr<Splash> splash_;
     ResultUndo resultUndo_;
+    MatchOptions resultOptions_; // of the run that made the result list
 
     // The controls, built by buildControls() and owned by the window.
     ListView *sourceView = nullptr;

@@ -124,6 +124,7 @@ void Form1::startFiltering()
         trap.step(ReadMatchCase, [&] { options.matchCase = chosen.matchCase; });
         trap.step(ClearResults, [&] {
             resultUndo_.forget(); // the removals were of the run before
+            resultOptions_ = chosen;
             resultList().clear();
         });
         options.keep = chosen.keep;

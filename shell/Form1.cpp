@@ -230,6 +230,20 @@ void Form1::wireHandlers()
     auto *remove = new QShortcut(QKeySequence::Delete, sourceView);
     remove->setContext(Qt::WidgetWithChildrenShortcut);
     connect(remove, &QShortcut::activated, this, &Form1::removeSelectedSource);
+    // Ctrl+Z in the result list takes back the last removal, as the menu's
+    // Undo does.
+    auto *undo = new QShortcut(QKeySequence::Undo, resultView);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &Form1::undoResults);
+    // Enter on a result shows it among the lines of its file.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *context = new QShortcut(QKeySequence(key), resultView);
+        context->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(context, &QShortcut::activated, this, [this] {
+            if (resultView->selectionModel()->hasSelection())
+                showInContext(resultView->selectedPosition());
+        });
+    }
     sourceView->setDropHandlers(
         [this](const QMimeData *data, Qt::DropAction &effect) { judgeDragOverSources(data, effect); },
         [this](const QMimeData *data) { dropOnSources(data); });

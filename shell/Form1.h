@@ -1,6 +1,8 @@
 #pragma once
 #include "core/base/ScopedSetting.h"
+#include "core/matching/Matcher.h"
 #include "shell/ListView.h"
+#include "shell/ResultUndo.h"
 
 #include <QCursor>
 #include <QHash>
@@ -9,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-struct MatchOptions;
+class ContextWindow;
 class DialogPort;
 class SearchHistory;
 class Splash;
@@ -65,11 +67,25 @@ public:
     void loadSamples(); // Load Sample/Example Files
     void removeResultsContaining(); // Remove Results Containing X
     void removeResultsNotContaining(); // Remove Results Not Containing X
+    // Takes back the last change that removed results (a narrowing pass or
+    // "Clear List"), back to the list as the run left it; a new run forgets
+    // them. False when there was nothing to take back.
+    bool undoResults();
+
+    // Shows the result at a 1-based position among the lines of its file,
+    // in a window of its own (ContextWindow) that the main window owns; the
+    // match is found with the options of the run that made the list. A
+    // result of unknown origin opens nothing; a file that is gone or cannot
+    // be read is a message naming it and why. The window, or nullptr.
+    ContextWindow *showInContext(qsizetype position);
 
     // The result list's context menu for the row at a 1-based position:
     // first, not to be chosen, PATH:LINE of where the line came from; then
-    // "Copy Line", "Open File" and "Show in Folder". It deletes itself once
-    // closed.
+    // "Show in Context" (Enter in the list does the same), "Copy Line",
+    // "Open File" and "Show in Folder"; last, after a
+    // separator, the Undo item ("Undo Clear List"; "Undo", disabled, when
+    // there is nothing to take back). Position 0 is the list's empty area:
+    // the Undo item alone. It deletes itself once closed.
     QMenu *resultMenu(qsizetype position);
 
     // Source list events.
@@ -127,6 +143,8 @@ private:
     // The widgets whose pointer movement sets the pointer, and how.
     QHash<QObject *, void (Form1::*)()> moveHandlers_;
     std::unique_ptr<Splash> splash_;
+    ResultUndo resultUndo_;
+    MatchOptions resultOptions_; // of the run that made the result list
 
     // The controls, built by buildControls() and owned by the window.
     ListView *sourceView = nullptr;

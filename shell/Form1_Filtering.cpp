@@ -122,7 +122,11 @@ void Form1::startFiltering()
         trap.step(ShowBusy, [&] { setMousePointer(PointerBusy); });
         FilteringRun::Options options;
         trap.step(ReadMatchCase, [&] { options.matchCase = chosen.matchCase; });
-        trap.step(ClearResults, [&] { resultList().clear(); });
+        trap.step(ClearResults, [&] {
+            resultUndo_.forget(); // the removals were of the run before
+            resultOptions_ = chosen;
+            resultList().clear();
+        });
         options.keep = chosen.keep;
         options.text = chosen.text;
         options.regex = chosen.regex;

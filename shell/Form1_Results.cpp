@@ -7,11 +7,15 @@
 #include "core/matching/Matcher.h"
 #include "core/reading/FileExists.h"
 #include "shell/DialogPort.h"
+#include "shell/ResultUndo.h"
 #include "shell/StepTrap.h"
 #include "shell/WorkFeedback.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
+
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -34,8 +38,11 @@ constexpr int RestorePointer = 120;
 // the routine only. With `regex` (the box ticked as the handler starts) the
 // text is a regular expression; one the engine refuses is named, and
 // nothing changes.
-void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QString &handler,
-                   const QString &prompt, Prune which, bool regex)
+// The pass can be taken back (`undo`, under the name `what`) unless memory
+// runs out copying the list: the oldest steps held go first, and when none
+// is left the pass works on the list in place.
+void removeResults(DialogPort &port, ListModel &results, ResultUndo &undo, Form1 &window, const QString &handler,
+                   const QString &prompt, const QString &what, Prune which, bool regex)
 {
     StepTrap trap(port, handler);
     QString answer;
@@ -50,16 +57,34 @@ void removeResults(DialogPort &port, ListModel &results, Form1 &window, const QS
     trap.step(PruneStep::ShowBusy, [&] { window.setMousePointer(Form1::PointerBusy); });
     if (trap.value(PruneStep::TestAnyResults, true, [&] { return results.count() >= 1; })) {
         trap.step(PruneStep::RemoveLines, [&] {
-            ListStore &store = results.store();
+            const ListStore &before = std::as_const(results).store();
+            undo.makeRoom(before.byteSize() + size_t(before.count()) * 12);
+            ResultUndo::Change change(undo, results, what);
+            ListStore *copy = nullptr;
+            for (;;) {
+                try {
+                    copy = &results.store(); // a copy while the change holds the list
+                    break;
+                } catch (const std::bad_alloc &) {
+                    if (undo.giveUpOldest())
+                        continue;
+                    if (!change.holds())
+                        throw;
+                    change.letGo();
+                }
+            }
+            ListStore &store = *copy;
             struct Publish { // the view learns of the removals, even after a failure
                 ListModel &m;
+                ResultUndo::Change &change;
                 qsizetype before;
                 ~Publish()
                 {
+                    change.commit();
                     if (m.count() != before)
                         m.reset();
                 }
-            } publish{results, store.count()};
+            } publish{results, change, store.count()};
             // The list does not change while it is scanned, so the window
             // may repaint it; user input waits until the pass is over.
             WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Held);
@@ -149,21 +174,32 @@ bool writeResults(QWidget &window, StepTrap &trap, const ListModel &results, con
 
 void Form1::removeResultsContaining()
 {
-    removeResults(port_, resultList(), *this, PruneContainingHandler,
-                  QStringLiteral("Remove results containing this text: "), Prune::Containing, regexBox->isChecked());
+    removeResults(port_, resultList(), resultUndo_, *this, PruneContainingHandler,
+                  QStringLiteral("Remove results containing this text: "), QStringLiteral("Remove Results Containing X"),
+                  Prune::Containing, regexBox->isChecked());
 }
 
 void Form1::removeResultsNotContaining()
 {
-    removeResults(port_, resultList(), *this, PruneNotContainingHandler,
-                  QStringLiteral("Remove results not containing this text: "), Prune::NotContaining,
-                  regexBox->isChecked());
+    removeResults(port_, resultList(), resultUndo_, *this, PruneNotContainingHandler,
+                  QStringLiteral("Remove results not containing this text: "), QStringLiteral("Remove Results Not Containing X"),
+                  Prune::NotContaining, regexBox->isChecked());
 }
 
 void Form1::clearResults()
 {
     StepTrap trap(port_, ClearHandler);
-    trap.step(ClearList, [&] { resultList().clear(); });
+    trap.step(ClearList, [&] {
+        // Clearing sets the entries aside as they are: nothing is copied.
+        ResultUndo::Change change(resultUndo_, resultList(), QStringLiteral("Clear List"));
+        resultList().clear();
+        change.commit();
+    });
+}
+
+bool Form1::undoResults()
+{
+    return resultUndo_.undo(resultList());
 }
 
 void Form1::saveResults()

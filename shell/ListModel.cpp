@@ -71,6 +71,15 @@ void ListModel::clear()
     endResetModel();
 }
 
+void ListModel::restore(std::shared_ptr<const ListStore> entries)
+{
+    beginResetModel();
+    // Every change goes through detach(), which copies a store it shares.
+    store_ = std::const_pointer_cast<ListStore>(std::move(entries));
+    shown_ = store_->count();
+    endResetModel();
+}
+
 void ListModel::setHeading(const QString &heading)
 {
     heading_ = heading;

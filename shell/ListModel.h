@@ -48,6 +48,11 @@ public:
     }
     const ListStore &store() const { return *store_; }
     std::shared_ptr<const ListStore> snapshot() const { return store_; }
+    // Shows `entries` (a snapshot taken before) in place of the list's
+    // entries, with their origins: how a change is taken back. The model
+    // may share them with other holders, as with any snapshot: it changes
+    // them only through a copy of its own.
+    void restore(std::shared_ptr<const ListStore> entries);
     void sync();
     // sync() for a list that grows in bulk while the view is painted: once
     // the view has QuietFrom rows, it is told of new ones only when their

@@ -45,6 +45,17 @@ void FilterEngine::refused()
     refusal_();
 }
 
+namespace {
+// Runs f as the scope ends, however it ends; f must not throw.
+template <class F>
+struct AtExit {
+    F f;
+    ~AtExit() { f(); }
+};
+template <class F>
+AtExit(F) -> AtExit<F>;
+} // namespace
+
 FilterEngine::FilterEngine(const Matcher &matcher, LineSink &sink)
     : matcher_(matcher), sink_(sink), raw_(matcher.findsInRawBytes())
 {
@@ -60,6 +71,11 @@ FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader 
     rawFile_ = false;
     chunkBase_ = LineCount(0);
     carryLine_ = LineNumber(1);
+    // Told whatever ends the reading, once the file was opened.
+    const AtExit stamp{[&] {
+        if (reader.stamp().known())
+            sink_.fileStamped(reader.stamp());
+    }};
     try {
         switch (reader.read(path, *this, progress)) {
         case SourceReader::Status::Missing:
@@ -91,6 +107,11 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
     sink_.fileBegins(path);
     if (kept.end == KeptLines::End::Missing)
         return Result::Missing;
+    // At the end, as filterFile() tells it.
+    const AtExit stamp{[&] {
+        if (kept.stamp.known())
+            sink_.fileStamped(kept.stamp);
+    }};
     size_t next = 0;
     const auto keepUpTo = [&](size_t end) {
         for (; next < end; ++next) {

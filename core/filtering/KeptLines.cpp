@@ -34,4 +34,5 @@ void KeptLines::recycle(size_t keep)
     marks.clear();
     end = End::Declined;
     failure = nullptr;
+    stamp = {};
 }

@@ -38,6 +38,7 @@ struct KeptLines {
     PageArray<Mark> marks;
     End end = End::Declined;
     std::exception_ptr failure;
+    FileStamp stamp; // the file as it was read
 
     // The text and its lines' records: what a file's bound is counted in.
     size_t bytes() const { return text.size() + lines.bytes(); }
@@ -90,6 +91,7 @@ public:
         return Answer::Kept;
     }
     void takeBackFile() override {}
+    void fileStamped(const FileStamp &stamp) override { kept_->stamp = stamp; }
 
 private:
     size_t bound_;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/LineNumbers.h"
+#include "core/reading/FileStamp.h"
 
 #include <QString>
 #include <cstddef>
@@ -15,6 +16,10 @@ public:
     virtual ~LineSink() = default;
     // The lines of the file at `path` begin here.
     virtual void fileBegins(const QString &path) = 0;
+    // The file begun is as `stamp` says it was when its reading began: told
+    // once it was opened and read (to its end, a failure or a stop), not
+    // for a missing file.
+    virtual void fileStamped(const FileStamp &stamp) { (void)stamp; }
     // A line that passed, in the store's encoding (Wtf8.h), without its
     // end; `line` is its number in the file.
     virtual Answer keep(const char *p, size_t n, LineNumber line) = 0;

@@ -14,6 +14,7 @@ public:
         fileStart_ = store_.count();
         store_.beginSource(path);
     }
+    void fileStamped(const FileStamp &stamp) override { store_.stampSource(stamp); }
     Answer keep(const char *p, size_t n, LineNumber line) override;
     void takeBackFile() override { store_.truncate(fileStart_); }
 

@@ -75,6 +75,8 @@ public:
     }
     // The source of the lines appended from now on with tryAppendLine().
     void beginSource(const QString &path) { origins_.beginSource(path); }
+    // What the source named by the last beginSource() was when it was read.
+    void stampSource(const FileStamp &stamp) { origins_.stampSource(stamp); }
     // Where the entry at a 1-based position came from (nothing known for
     // entries appended without an origin); throws ListPositionError outside
     // 1..count().

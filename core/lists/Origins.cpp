@@ -7,7 +7,14 @@
 void Origins::beginSource(const QString &path)
 {
     sources_.append(path);
+    stamps_.append(FileStamp{});
     current_ = quint32(sources_.size() - 1);
+}
+
+void Origins::stampSource(const FileStamp &stamp)
+{
+    if (current_ != NoSource)
+        stamps_[current_] = stamp;
 }
 
 bool Origins::tryRecord(qsizetype row, LineNumber line) { return tryRecordAs(row, current_, line.value); }
@@ -47,7 +54,8 @@ Origins::Origin Origins::at(qsizetype row) const
     const Run &run = *(after - 1);
     if (run.source == NoSource)
         return {};
-    return {sources_.at(run.source), LineNumber((quint64(run.lineHigh) << 32) | lines()[row])};
+    return {sources_.at(run.source), LineNumber((quint64(run.lineHigh) << 32) | lines()[row]),
+            stamps_.at(run.source)};
 }
 
 void Origins::dropEmptyRuns(qsizetype rows)
@@ -91,6 +99,7 @@ void Origins::clear()
     lines_.release();
     runs_.clear();
     sources_.clear();
+    stamps_.clear();
     current_ = NoSource;
 }
 
@@ -100,6 +109,7 @@ void Origins::copyFrom(const Origins &other)
     lines_.append(other.lines_.data(), other.lines_.size());
     runs_ = other.runs_;
     sources_ = other.sources_;
+    stamps_ = other.stamps_;
     current_ = other.current_;
 }
 

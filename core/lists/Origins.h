@@ -1,6 +1,7 @@
 #pragma once
 #include "core/base/GrowBuffer.h"
 #include "core/base/LineNumbers.h"
+#include "core/reading/FileStamp.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,11 +20,15 @@ public:
     struct Origin {
         QString source;                 // empty when not known
         std::optional<LineNumber> line; // none when not known
+        FileStamp stamp;                // the source as it was read; not known when not told
     };
 
     bool active() const { return !runs_.empty(); }
     // The source of the origins recorded from now on.
     void beginSource(const QString &path);
+    // What the current source was when it was read: one record a source,
+    // nothing a line.
+    void stampSource(const FileStamp &stamp);
     // Records the origin of the entry at `row` (the list's count before it
     // was appended). False when memory is refused; nothing is recorded then.
     bool tryRecord(qsizetype row, LineNumber line);
@@ -68,5 +73,6 @@ private:
     GrowBuffer lines_; // the low 32 bits of each entry's line number
     std::vector<Run> runs_;
     QStringList sources_;
+    QList<FileStamp> stamps_; // one for each of sources_
     quint32 current_ = NoSource;
 };

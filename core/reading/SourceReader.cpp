@@ -88,6 +88,8 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
 {
     if (!blocks_.empty())
         blocks_.front()->early = 0; // bytes of another file
+    stamp_ = {};
+    compressed_ = false;
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return Status::Missing;
     const QByteArray name = LocalFileName::encode(path);
@@ -106,6 +108,7 @@ SourceReader::Status SourceReader::read(const QString &path, ChunkSink &sink, co
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         failRead(path, errno);
+    stamp_ = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
     if (S_ISDIR(st.st_mode))
         throw SourceError(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(path));
     if (!S_ISREG(st.st_mode))
@@ -152,6 +155,7 @@ SourceReader::Status SourceReader::readDetected(int fd, const QString &path, Chu
         pump(fd, path, sink, progress, size, nullptr);
         return Status::Read;
     }
+    compressed_ = true;
     const std::unique_ptr<Decompressor> source = Decompressor::open(format, fd, path, size);
     source->setMemoryAllowance(largestDecoder_);
     unsigned char text[Decompressor::HeadLength];

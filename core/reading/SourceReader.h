@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/GrowBuffer.h"
+#include "core/reading/FileStamp.h"
 #include "core/reading/decompression/Decompressor.h"
 
 #include <QtGlobal>
@@ -118,6 +119,11 @@ public:
 
     // The decoding chosen for the last file read.
     SourceEncoding encoding() const { return encoding_; }
+    // The last file read as it was when it was opened (its status read
+    // once, with no cost per block); not known when it could not be opened.
+    FileStamp stamp() const { return stamp_; }
+    // Whether the last file read was compressed (its text decompressed).
+    bool compressed() const { return compressed_; }
 
 private:
     // Reads the file whose first bytes are head[0..have).
@@ -139,6 +145,8 @@ private:
     quint64 largestDecoder_ = std::numeric_limits<quint64>::max();
     std::vector<std::unique_ptr<ReadBlock>> blocks_; // reused from file to file
     SourceEncoding encoding_ = SourceEncoding::Utf8;
+    FileStamp stamp_;
+    bool compressed_ = false;
 };
 
 // The whole text of a source file: "" when it does not exist, "empty file"

@@ -18,7 +18,18 @@ namespace {
 // Everything the run tells, one line an event.
 struct Trace : LineSink {
     QStringList events;
-    void fileBegins(const QString &path) override { events << QStringLiteral("begin ") + path; }
+    QString current;
+    void fileBegins(const QString &path) override
+    {
+        events << QStringLiteral("begin ") + path;
+        current = path;
+    }
+    // The file as read, which the test leaves as it is.
+    void fileStamped(const FileStamp &stamp) override
+    {
+        events << QStringLiteral("stamped %1 ").arg(stamp.size)
+                      + (stamp == StampOf(current) ? QStringLiteral("as now") : QStringLiteral("differs"));
+    }
     Answer keep(const char *p, size_t n, LineNumber line) override
     {
         if (FaultPoints::fails(FaultPoints::KeepLine))
@@ -198,6 +209,8 @@ void FilesInFlightTest::sameAsOneThread()
     };
     const QStringList alone = runWith(0);
     QVERIFY(alone.size() > 10);
+    QVERIFY(alone.filter(QStringLiteral(" as now")).size() >= 2);
+    QCOMPARE(alone.filter(QStringLiteral(" differs")), QStringList());
     for (const int workers : {1, 2, 3, 4}) {
         const QStringList ahead = runWith(workers);
         for (qsizetype i = 0; i < qMin(alone.size(), ahead.size()); ++i)

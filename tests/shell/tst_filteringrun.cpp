@@ -456,11 +456,12 @@ void FilteringRunTest::resultMenuTellsWhereALineCameFrom()
         return out;
     };
     QMenu *menu = form.resultMenu(2);
-    QCOMPARE(texts(menu), QStringList({a + ":3 (off)", "-", "Copy Line", "Open File", "Show in Folder"}));
-    menu->actions().at(2)->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
+    QCOMPARE(texts(menu), QStringList({a + ":3 (off)", "-", "Show in Context", "Copy Line", "Open File",
+                                       "Show in Folder", "-", "Undo (off)"}));
     menu->actions().at(3)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
     menu->actions().at(4)->trigger();
+    menu->actions().at(5)->trigger();
     QCOMPARE(port.shown.at(port.shown.size() - 2).kind, QStringLiteral("openFile"));
     QCOMPARE(port.shown.at(port.shown.size() - 2).text, a);
     QCOMPARE(port.shown.last().kind, QStringLiteral("openFolder"));
@@ -469,8 +470,8 @@ void FilteringRunTest::resultMenuTellsWhereALineCameFrom()
     QCOMPARE(texts(std::unique_ptr<QMenu>(form.resultMenu(3)).get()).first(), b + ":3 (off)");
     form.resultList().append(QStringLiteral("typed in")); // no file behind it
     QCOMPARE(texts(std::unique_ptr<QMenu>(form.resultMenu(4)).get()),
-             QStringList({"Where this line came from is not known (off)", "-", "Copy Line", "Open File (off)",
-                          "Show in Folder (off)"}));
+             QStringList({"Where this line came from is not known (off)", "-", "Show in Context (off)", "Copy Line",
+                          "Open File (off)", "Show in Folder (off)", "-", "Undo (off)"}));
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

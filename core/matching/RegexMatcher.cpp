@@ -9,6 +9,8 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -103,6 +105,31 @@ std::vector<QString> literalsToScan(const std::string &pattern, const RE2::Optio
 
 re2::StringPiece piece(const char *p, size_t n) { return re2::StringPiece(p, n); }
 
+// The alternatives of an expression that is nothing but plain words
+// joined by "|": letters, digits, and characters that mean nothing to the
+// syntax. Empty when there is anything else in it (a class, an escape,
+// a group, an anchor, a repetition, an empty alternative), or, without
+// match case, anything beyond ASCII, whose folding only the engine knows.
+std::vector<std::string> plainWords(const std::string &expression, bool matchCase)
+{
+    std::vector<std::string> words(1);
+    for (const char ch : expression) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (ch == '|') {
+            if (words.back().empty())
+                return {};
+            words.emplace_back();
+        } else if (std::isalnum(u) || std::strchr(" _-:=/,@#%\"'<>!~`;&", ch) || (u >= 0x80 && matchCase)) {
+            words.back() += matchCase ? ch : char(asciiLower(u));
+        } else {
+            return {};
+        }
+    }
+    if (words.back().empty())
+        return {};
+    return words;
+}
+
 } // namespace
 
 RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
@@ -117,6 +144,9 @@ RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
     for (const QString &literal : literals_)
         scans_.push_back(std::make_unique<LiteralMatcher>(Keep::Containing, literal, false));
     found_.assign(scans_.size(), nullptr);
+    matchCase_ = matchCase;
+    for (std::string &word : plainWords(expression, matchCase))
+        words_[word.size()].insert(std::move(word));
     if (literals_.empty()) {
         overText_ = std::make_unique<WholeTextSearch>(expression, matchCase);
         if (!overText_->ok())
@@ -168,6 +198,26 @@ const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
     }
     candidates_ += first < e;
     return first;
+}
+
+bool RegexMatcher::matchesAt(const char *c, const char *e) const
+{
+    std::string folded;
+    for (const auto &[length, words] : words_) {
+        if (size_t(e - c) < length)
+            break;
+        if (matchCase_) {
+            if (words.count(std::string(c, length)))
+                return true;
+            continue;
+        }
+        folded.resize(length);
+        for (size_t i = 0; i < length; ++i)
+            folded[i] = char(asciiLower(static_cast<unsigned char>(c[i])));
+        if (words.count(folded))
+            return true;
+    }
+    return false;
 }
 
 std::optional<Matcher::Span> RegexMatcher::firstMatch(const char *p, size_t n) const

@@ -2,7 +2,10 @@
 #include "core/base/DescribedError.h"
 #include "core/matching/Matcher.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace re2 {
@@ -44,8 +47,10 @@ public:
     bool contains(const char *p, size_t n) const override;
     void beginText() const override;
     const char *nextCandidate(const char *p, const char *e) const override;
-    // A candidate never settles its line: the engine has the last word.
-    bool matchesAt(const char *, const char *) const override { return false; }
+    // True when the expression is an alternation of plain words (no class,
+    // anchor or repetition) and one of them is at c, within the line: that
+    // is a match. Otherwise a candidate never settles its line alone.
+    bool matchesAt(const char *c, const char *e) const override;
     std::optional<Span> firstMatch(const char *p, size_t n) const override;
     ScanStats scanStats() const override;
 
@@ -65,4 +70,8 @@ private:
     mutable std::vector<const char *> found_;
     mutable const char *end_ = nullptr;
     mutable quint64 candidates_ = 0; // given to the engine, for the benches
+    // The words of an expression that is only words and "|", by length;
+    // lower-cased (ASCII) when it is matched without case. Empty otherwise.
+    std::map<size_t, std::unordered_set<std::string>> words_;
+    bool matchCase_ = false;
 };

@@ -214,8 +214,15 @@ private slots:
             paths << dir.write(QStringLiteral("f%1.txt").arg(f), bytes);
         }
         const size_t blocks[] = {7, 4096, SourceReader::DefaultBlockSize};
-        for (int round = 0; round < 60; ++round) {
-            const QString pattern = randomExpression(random);
+        for (int round = 0; round < 80; ++round) {
+            // Every fourth, plain words joined by "|", which a candidate settles alone.
+            QString pattern = randomExpression(random);
+            if (round % 4 == 3) {
+                QStringList words;
+                for (int w = 1 + int(random.bounded(3)); w >= 0; --w)
+                    words << randomChars(random, 3) + Alphabet.at(random.bounded(Alphabet.size() - 1));
+                pattern = words.join(u'|');
+            }
             const bool matchCase = random.bounded(2);
             const auto keep = random.bounded(2) ? Matcher::Keep::Containing : Matcher::Keep::NotContaining;
             QStringList expected;

@@ -2,19 +2,21 @@
 BUILD    ?= build
 JOBS     ?= 2
 # What building and running need: the compiler and Qt, the decompression
-# libraries of gzip, xz, zstd and bzip2, RE2 for regular expressions,
-# pkg-config to find it, and a font of Arial's metrics for the window's
-# captions.
+# libraries of gzip, xz, zstd and bzip2, libarchive for archives, RE2 for
+# regular expressions, pkg-config to find them, and a font of Arial's
+# metrics for the window's captions.
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev zlib1g-dev liblzma-dev libzstd-dev libbz2-dev libre2-dev \
-  fonts-liberation2
+  libarchive-dev fonts-liberation2
 # What the tests (and `make screenshots`) add: a virtual display, input and
 # window tools, the accessibility bus with its Python bindings, a GTK drag
 # source, the desktop files' validators, the packaging tools for the
 # install and package tests, and the compressors that make the compressed
-# sources of the reading tests (gzip is essential).
+# sources of the reading tests (gzip is essential) and the archivers that
+# make their archives.
 TEST_PACKAGES := xvfb xauth xdotool imagemagick python3 python3-gi gir1.2-gtk-3.0 \
   openbox x11-utils dbus-daemon at-spi2-core gir1.2-atspi-2.0 \
-  desktop-file-utils appstream dpkg-dev file xz-utils zstd bzip2
+  desktop-file-utils appstream dpkg-dev file xz-utils zstd bzip2 \
+  zip libarchive-tools p7zip-full
 # What `make package` adds: dpkg-buildflags and dpkg-shlibdeps, and `file`,
 # with which CPack tells the programs among the packaged files.
 PACKAGE_PACKAGES := dpkg-dev file

@@ -56,10 +56,7 @@ FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader 
     if (stopAsked_)
         return Result::Stopped;
     sink_.fileBegins(path);
-    carry_.truncate(0);
-    rawFile_ = false;
-    chunkBase_ = LineCount(0);
-    carryLine_ = LineNumber(1);
+    startText();
     try {
         switch (reader.read(path, *this, progress)) {
         case SourceReader::Status::Missing:
@@ -92,8 +89,24 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
     if (kept.end == KeptLines::End::Missing)
         return Result::Missing;
     size_t next = 0;
+    size_t nextMember = 0;
+    // The members whose lines begin at line `line` (all that are left at
+    // the end), as the reading told them; false when a stop ends the file
+    // there, as it would have ended its reading.
+    const auto membersAt = [&](size_t line) {
+        for (; nextMember < kept.members.size() && kept.members[nextMember].lines <= line; ++nextMember) {
+            if (stopAsked_)
+                return false;
+            memberBegun(kept.members[nextMember].chain);
+            if (stopAsked_)
+                return false;
+        }
+        return true;
+    };
     const auto keepUpTo = [&](size_t end) {
         for (; next < end; ++next) {
+            if (!membersAt(next))
+                return;
             const KeptLines::Line &l = kept.lines[next];
             keepNumbered(kept.text.data() + l.at.value, l.length, l.number);
         }
@@ -112,11 +125,48 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
             std::rethrow_exception(kept.failure);
         // The last line, or the lines of a block the run's stop ended.
         keepUpTo(kept.lines.size());
+        if (!stopAsked_)
+            membersAt(SIZE_MAX);
     } catch (...) {
         takeBack();
         throw;
     }
     return stopAsked_ || kept.end == KeptLines::End::Stopped ? Result::Stopped : Result::Read;
+}
+
+void FilterEngine::startText()
+{
+    carry_.truncate(0);
+    rawFile_ = false;
+    chunkBase_ = LineCount(0);
+    carryLine_ = LineNumber(1);
+}
+
+void FilterEngine::memberBegun(const QStringList &chain)
+{
+    if (sink_.memberBegins(chain) != LineSink::Answer::Kept)
+        stopAsked_ = true;
+    if (member_)
+        member_(chain);
+}
+
+void FilterEngine::memberBegins(const QStringList &chain)
+{
+    stopIfAsked(); // between members: an archive of many empty ones stops too
+    startText();
+    memberBegun(chain);
+    stopIfAsked();
+}
+
+void FilterEngine::memberEnds(bool empty)
+{
+    if (empty) {
+        constexpr auto &text = SourceReader::EmptyFileText;
+        line(text, sizeof text - 1, nullptr); // line 1, as the carried line starts
+    } else {
+        finish();
+    }
+    stopIfAsked();
 }
 
 void FilterEngine::stopIfAsked() const

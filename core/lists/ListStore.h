@@ -73,8 +73,9 @@ public:
         }
         return true;
     }
-    // The source of the lines appended from now on with tryAppendLine().
-    void beginSource(const QString &path) { origins_.beginSource(path); }
+    // The source of the lines appended from now on with tryAppendLine(): a
+    // file, or a member of the archive at `path` (see Origins).
+    void beginSource(const QString &path, const QStringList &members = {}) { origins_.beginSource(path, members); }
     // Where the entry at a 1-based position came from (nothing known for
     // entries appended without an origin); throws ListPositionError outside
     // 1..count().

@@ -17,8 +17,10 @@ QMenu *Form1::resultMenu(qsizetype position)
     const QString line = resultList().text(position);
     const Origins::Origin origin = resultList().store().origin(position);
     const bool known = !origin.source.isEmpty() && origin.line;
-    QAction *where = menu->addAction(known ? origin.source + QLatin1Char(':') + QString::number(origin.line->value)
-                                           : QStringLiteral("Where this line came from is not known"));
+    // A line of an archive's member shows "ARCHIVE!MEMBER:LINE"; the file
+    // opened and shown is the archive on disk.
+    QAction *where =
+        menu->addAction(known ? origin.shown() : QStringLiteral("Where this line came from is not known"));
     where->setEnabled(false);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Copy Line")), &QAction::triggered, menu,

@@ -27,7 +27,7 @@ BENCH_PACKAGES := ripgrep grep bc findutils xz-utils linux-source-6.1
 BENCH_SIZE_MB ?= 1024
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_engine fuzz_pruning fuzz_saving
+FUZZ_TARGETS := fuzz_engine fuzz_archive fuzz_pruning fuzz_saving
 SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0

@@ -187,7 +187,7 @@ bool ArchiveMembers::next()
             ended_ = true;
             break;
         }
-        if (r < ARCHIVE_WARN) // a warning (a name not in the locale's encoding) leaves the member readable
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) // a warning (a name not in the locale's encoding) leaves the member readable
             fail(false);
         if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e))
             continue;

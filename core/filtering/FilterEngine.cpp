@@ -90,11 +90,13 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
         return Result::Missing;
     size_t next = 0;
     size_t nextMember = 0;
-    // The members whose lines begin at line `line` (all that are left at
-    // the end), as the reading told them; false when a stop ends the file
-    // there, as it would have ended its reading.
-    const auto membersAt = [&](size_t line) {
-        for (; nextMember < kept.members.size() && kept.members[nextMember].lines <= line; ++nextMember) {
+    // The members told after `marks` marks whose lines begin at line
+    // `line` or before, in the order the reading told them; false when a
+    // stop ends the file there, as it would have ended its reading.
+    const auto membersAt = [&](size_t line, size_t marks) {
+        for (; nextMember < kept.members.size() && kept.members[nextMember].marks == marks
+               && kept.members[nextMember].lines <= line;
+             ++nextMember) {
             if (stopAsked_)
                 return false;
             memberBegun(kept.members[nextMember].chain);
@@ -103,19 +105,23 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
         }
         return true;
     };
-    const auto keepUpTo = [&](size_t end) {
+    // The lines up to `end` and the members among them, then those told
+    // after them, before the mark `marks`.
+    const auto keepUpTo = [&](size_t end, size_t marks) {
         for (; next < end; ++next) {
-            if (!membersAt(next))
+            if (!membersAt(next, marks))
                 return;
             const KeptLines::Line &l = kept.lines[next];
             keepNumbered(kept.text.data() + l.at.value, l.length, l.number);
         }
+        membersAt(SIZE_MAX, marks);
     };
     try {
-        for (const KeptLines::Mark &mark : kept.marks) {
+        for (size_t m = 0; m < kept.marks.size(); ++m) {
+            const KeptLines::Mark &mark = kept.marks[m];
             if (stopAsked_) // asked from the progress after the block before
                 return Result::Stopped;
-            keepUpTo(mark.lines);
+            keepUpTo(mark.lines, m);
             if (stopAsked_) // asked by the sink within the block
                 return Result::Stopped;
             if (progress)
@@ -124,9 +130,7 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
         if (kept.end == KeptLines::End::Failed)
             std::rethrow_exception(kept.failure);
         // The last line, or the lines of a block the run's stop ended.
-        keepUpTo(kept.lines.size());
-        if (!stopAsked_)
-            membersAt(SIZE_MAX);
+        keepUpTo(kept.lines.size(), kept.marks.size());
     } catch (...) {
         takeBack();
         throw;
@@ -158,8 +162,12 @@ void FilterEngine::memberBegins(const QStringList &chain)
     stopIfAsked();
 }
 
+// A stop asked after a member's last block ends the file before its last
+// line: the worker that kept the file's lines aside cannot tell that line
+// from the next block's, and both ways must keep the same lines.
 void FilterEngine::memberEnds(bool empty)
 {
+    stopIfAsked();
     if (empty) {
         constexpr auto &text = SourceReader::EmptyFileText;
         line(text, sizeof text - 1, nullptr); // line 1, as the carried line starts

@@ -33,9 +33,11 @@ struct KeptLines {
         qint64 size;
     };
 
-    // A member of an archive whose lines begin before line `lines`.
+    // A member of an archive whose lines begin before line `lines`, told
+    // after `marks` marks.
     struct Member {
         size_t lines;
+        size_t marks;
         QStringList chain;
     };
 
@@ -55,7 +57,7 @@ struct KeptLines {
     size_t bytes() const { return text.size() + lines.bytes() + membersBytes_; }
     void addMember(const QStringList &chain)
     {
-        members.push_back({lines.size(), chain});
+        members.push_back({lines.size(), marks.size(), chain});
         membersBytes_ += memberBytes(chain);
     }
     // The memory the buffers hold, in bytes of whole pages: for each

@@ -3,6 +3,7 @@
 // read one after the other as files are, each line's origin naming its
 // member, and the failures of damaged, encrypted and too deeply nested ones.
 #include "core/base/FaultPoints.h"
+#include "core/base/MemoryGuard.h"
 #include "core/filtering/FilteringRun.h"
 #include "core/filtering/StoreLines.h"
 #include "core/lists/ListStore.h"
@@ -88,6 +89,8 @@ RunResult runOver(const QString &dir, const QStringList &sources, const QString 
             std::rethrow_exception(e);
         } catch (const DescribedError &error) {
             out.failures << QString::fromStdString(error.what()).replace(dir, QStringLiteral("D"));
+        } catch (const std::bad_alloc &) {
+            out.failures << QStringLiteral("out of memory");
         } catch (...) {
             out.failures << QStringLiteral("not a described error");
         }
@@ -115,6 +118,10 @@ private slots:
     void membersReadAsFiles();
     void failedArchiveIsTakenBack_data();
     void failedArchiveIsTakenBack();
+    void bombIsStoppedByTheMemoryGuard_data();
+    void bombIsStoppedByTheMemoryGuard();
+    void cancelStopsAmongManyMembers_data();
+    void cancelStopsAmongManyMembers();
     void oddMemberNamesSurviveTheTrip();
     void oneMemberOpened_data();
     void oneMemberOpened();
@@ -263,6 +270,96 @@ void ArchiveSourcesTest::failedArchiveIsTakenBack()
         else
             QCOMPARE(r.failures[0], failure);
     }
+}
+
+void ArchiveSourcesTest::bombIsStoppedByTheMemoryGuard_data()
+{
+    QTest::addColumn<QString>("script"); // makes bomb
+    QTest::addColumn<QString>("bomb");
+    QTest::addColumn<QString>("needle");
+    const QString zeros = QStringLiteral("bytes(96 << 20)");
+    QTest::newRow("a zip member, one line without end")
+        << "put('bomb.zip', zipbytes([('a.log', b'error a\\n'), ('z.log', " + zeros + ")]))" << "bomb.zip" << "";
+    QTest::newRow("a gzip member in a tar.xz, kept line after line")
+        << "import gzip; put('bomb', tarbytes([('z.gz', gzip.compress(b'error\\n' * (12 << 20)))], 'w:xz'))"
+        << "bomb" << "error";
+}
+
+// An archive that expands without bound is a failed read once the memory
+// guard refuses what its lines would take: the others' lines stay.
+void ArchiveSourcesTest::bombIsStoppedByTheMemoryGuard()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, bomb);
+    QFETCH(QString, needle);
+    TempFiles dir;
+    dir.write(QStringLiteral("good.log"), "error before\n");
+    dir.write(QStringLiteral("after.log"), "error after\n");
+    const QString failed = python(dir.path(), script);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const auto probe = MemoryGuard::useProbe([] { return size_t(256) << 20; }); // the guard's margin: no room
+    ListStore store;
+    StoreLines sink(store);
+    FilteringRun::Options options;
+    options.text = needle;
+    options.workers = 2;
+    const QStringList sources{"good.log", bomb, "after.log"};
+    QStringList failures;
+    bool appendRefused = false;
+    FilteringRun::Hooks hooks;
+    hooks.pathOf = [&](qsizetype i) { return dir.path() + QLatin1Char('/') + sources.at(i - 1); };
+    hooks.pathAhead = hooks.pathOf;
+    hooks.fileFailed = [&](qsizetype i, std::exception_ptr) { failures << sources.at(i - 1); };
+    hooks.appendFailed = [&](std::exception_ptr) { appendRefused = true; };
+    FilteringRun(options, hooks).run(sources.size(), sink);
+    // A line too long to hold fails its file; lines kept until the store is
+    // refused stay, the refusal told once.
+    QVERIFY2(failures == QStringList{bomb} || (failures.isEmpty() && appendRefused),
+             qPrintable(failures.join(QLatin1Char(' ')) + QString::number(store.count())));
+    QCOMPARE(store.text(1), QStringLiteral("error before"));
+    if (failures.isEmpty())
+        QVERIFY(store.count() < 12 << 20);
+    else
+        QCOMPARE(store.count(), 2);
+}
+
+void ArchiveSourcesTest::cancelStopsAmongManyMembers_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("the run's thread") << 0;
+    QTest::newRow("workers") << 2;
+}
+
+// A stop asked among many small members ends the archive there: the lines
+// kept so far stay, in order.
+void ArchiveSourcesTest::cancelStopsAmongManyMembers()
+{
+    QFETCH(int, workers);
+    TempFiles dir;
+    const QString failed = python(dir.path(), "put('many.zip', zipbytes([('m%d' % i, b'error %d' % i) for i in range(3000)]))");
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ListStore store;
+    StoreLines sink(store);
+    FilteringRun::Options options;
+    options.text = QStringLiteral("error");
+    options.workers = workers;
+    FilteringRun *running = nullptr;
+    int calls = 0;
+    FilteringRun::Hooks hooks;
+    hooks.pathOf = [&](qsizetype) { return dir.path() + QStringLiteral("/many.zip"); };
+    hooks.pathAhead = hooks.pathOf;
+    hooks.progress = [&](qsizetype, qint64, qint64) {
+        if (++calls == 500)
+            running->stop();
+    };
+    FilteringRun run(options, hooks);
+    running = &run;
+    const FilteringRun::Outcome outcome = run.run(2, sink);
+    QVERIFY(outcome.stopped && outcome.lastInPart);
+    QCOMPARE(outcome.filesBegun, 1);
+    QVERIFY2(store.count() > 0 && store.count() < 3000, qPrintable(QString::number(store.count())));
+    for (qsizetype i = 1; i <= store.count(); ++i)
+        QCOMPARE(store.text(i), QStringLiteral("error %1").arg(i - 1));
 }
 
 // A member's name is bytes: one outside UTF-8 comes back to the same bytes,

@@ -14,7 +14,9 @@
 // line feeds, drops empty lines, puts each line to the matcher, and hands
 // the lines that pass straight to the sink, each with its line number (the
 // line feeds before it, plus one). The lines are exactly those of
-// ReadWholeFile followed by that cutting, for any block size.
+// ReadWholeFile followed by that cutting, for any block size. An archive's
+// members are each such a text: the sink is told where each begins
+// (LineSink::memberBegins), and its lines are numbered from 1.
 class FilterEngine : private ChunkSink {
 public:
     FilterEngine(const Matcher &matcher, LineSink &sink);

@@ -233,6 +233,10 @@ void ArchiveSourcesTest::failedArchiveIsTakenBack_data()
     QTest::newRow("zip member damaged")
         << "" << "d = bytearray(zipbytes(" + members + ")); i = d.index(b'b.log') + 60; d[i:i + 40] = bytes(40); put('bad.zip', bytes(d))"
         << "bad.zip" << "Cannot read D/bad.zip: the member b.log is damaged or cut short (...";
+    QTest::newRow("a member's gzip data cut short")
+        << "" << "import gzip; z = gzip.compress(b'error z\\n' * 5000); put('bad.tar', tarbytes([('a.log', b'error a'),"
+                 "('z.gz', z[:len(z) // 2])]))"
+        << "bad.tar" << "Cannot read D/bad.tar!z.gz: the gzip data is damaged or cut short";
     QTest::newRow("zip member encrypted")
         << "zip" << "put('a.log', b'error a\\n'); put('secret.log', b'error s\\n'); tool('zip', '-q', 'bad.zip', 'a.log');"
                     "tool('zip', '-q', '-P', 'pw', 'bad.zip', 'secret.log')"

@@ -2,19 +2,21 @@
 BUILD    ?= build
 JOBS     ?= 2
 # What building and running need: the compiler and Qt, the decompression
-# libraries of gzip, xz, zstd and bzip2, RE2 for regular expressions,
-# pkg-config to find it, and a font of Arial's metrics for the window's
-# captions.
+# libraries of gzip, xz, zstd and bzip2, libarchive for archives, RE2 for
+# regular expressions, pkg-config to find them, and a font of Arial's
+# metrics for the window's captions.
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev zlib1g-dev liblzma-dev libzstd-dev libbz2-dev libre2-dev \
-  fonts-liberation2
+  libarchive-dev fonts-liberation2
 # What the tests (and `make screenshots`) add: a virtual display, input and
 # window tools, the accessibility bus with its Python bindings, a GTK drag
 # source, the desktop files' validators, the packaging tools for the
 # install and package tests, and the compressors that make the compressed
-# sources of the reading tests (gzip is essential).
+# sources of the reading tests (gzip is essential) and the archivers that
+# make their archives.
 TEST_PACKAGES := xvfb xauth xdotool imagemagick python3 python3-gi gir1.2-gtk-3.0 \
   openbox x11-utils dbus-daemon at-spi2-core gir1.2-atspi-2.0 \
-  desktop-file-utils appstream dpkg-dev file xz-utils zstd bzip2
+  desktop-file-utils appstream dpkg-dev file xz-utils zstd bzip2 \
+  zip libarchive-tools p7zip-full
 # What `make package` adds: dpkg-buildflags and dpkg-shlibdeps, and `file`,
 # with which CPack tells the programs among the packaged files.
 PACKAGE_PACKAGES := dpkg-dev file
@@ -25,7 +27,7 @@ BENCH_PACKAGES := ripgrep grep bc findutils xz-utils linux-source-6.1
 BENCH_SIZE_MB ?= 1024
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_engine fuzz_pruning fuzz_saving
+FUZZ_TARGETS := fuzz_engine fuzz_archive fuzz_pruning fuzz_saving
 SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
@@ -78,7 +80,7 @@ test-sanitize: test-deps
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
 
 # The hand-over, reading and engine tests, built with ThreadSanitizer.
-THREAD_TESTS := tst_handover tst_sourcereader tst_filterengine tst_filesinflight
+THREAD_TESTS := tst_handover tst_sourcereader tst_filterengine tst_filesinflight tst_archivesources
 empty :=
 space := $(empty) $(empty)
 test-threads: deps

@@ -128,14 +128,15 @@ QVariant ContextModel::headerData(int section, Qt::Orientation orientation, int 
     return section == 0 ? QStringLiteral("Line") : QStringLiteral("Text");
 }
 
-ContextWindow *ContextWindow::open(const QString &path, quint64 line, const FileStamp &atRun,
-                                   const MatchOptions &options, QWidget *parent)
+ContextWindow *ContextWindow::open(const QString &path, const QStringList &members, quint64 line,
+                                   const FileStamp &atRun, const MatchOptions &options, QWidget *parent)
 {
-    auto lines = std::make_unique<LineIndex>(path);
+    auto lines = std::make_unique<LineIndex>(path, members);
     if (lines->open(line) == LineIndex::Opened::Missing)
         return nullptr;
     const bool changed = atRun.known() && !(lines->stamp() == atRun);
-    return new ContextWindow(std::move(lines), path, line, changed, options, parent);
+    return new ContextWindow(std::move(lines), members.isEmpty() ? path : members.last(), line, changed, options,
+                             parent);
 }
 
 ContextWindow::ContextWindow(std::unique_ptr<LineIndex> lines, const QString &path, quint64 line, bool changed,

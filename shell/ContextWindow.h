@@ -54,10 +54,12 @@ class ContextWindow : public QWidget {
 public:
     static constexpr auto ChangedNotice = "This file has changed since the run; the lines shown may not be those found.";
 
-    // Opens the file; nothing is shown yet. Throws SourceError when the file
-    // cannot be read; answers nullptr when it is not there.
-    static ContextWindow *open(const QString &path, quint64 line, const FileStamp &atRun, const MatchOptions &options,
-                               QWidget *parent);
+    // Opens the file, or the member `members` of the archive at `path`
+    // (titled by the member's name); nothing is shown yet. Throws
+    // SourceError when it cannot be read; answers nullptr when it is not
+    // there.
+    static ContextWindow *open(const QString &path, const QStringList &members, quint64 line, const FileStamp &atRun,
+                               const MatchOptions &options, QWidget *parent);
     ~ContextWindow() override;
 
     ContextModel &model() { return *model_; }

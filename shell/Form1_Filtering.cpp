@@ -42,12 +42,17 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     FilteringRun *running = nullptr;
     const qsizetype n = sources.count();
     QString path;
+    QString member; // of the archive at path being read, as shown: "logs/inner.zip!app.log"
     qsizetype current = 0;
     // The label and the view are brought up to date only when the window
     // is about to paint, not for every file.
     const auto publish = [&] { results.syncGrowing(); };
     const auto label = [&] {
-        return QStringLiteral("Filtering %1 (%2 of %3)").arg(QFileInfo(path).fileName()).arg(current).arg(n);
+        const QString name = QFileInfo(path).fileName();
+        return QStringLiteral("Filtering %1 (%2 of %3)")
+            .arg(member.isEmpty() ? name : name + QLatin1Char('!') + member)
+            .arg(current)
+            .arg(n);
     };
     // Lets the window paint and take "Cancel", which stops the run.
     const auto tick = [&](double fraction) {
@@ -63,8 +68,10 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     hooks.pathAhead = [&](qsizetype i) { return sources.text(i); };
     hooks.fileStarted = [&](qsizetype i, const QString &) {
         current = i;
+        member.clear();
         trap.faultPoint(ReadFile);
     };
+    hooks.memberStarted = [&](qsizetype, const QStringList &chain) { member = chain.join(QLatin1Char('!')); };
     hooks.progress = [&](qsizetype i, qint64 done, qint64 size) {
         const double inFile = size > 0 ? qMin(1.0, double(done) / double(size)) : 0.0;
         tick((double(i - 1) + inFile) / double(n));

@@ -30,8 +30,10 @@ QMenu *Form1::resultMenu(qsizetype position)
     const QString line = resultList().text(position);
     const Origins::Origin origin = resultList().store().origin(position);
     const bool known = !origin.source.isEmpty() && origin.line;
-    QAction *where = menu->addAction(known ? origin.source + QLatin1Char(':') + QString::number(origin.line->value)
-                                           : QStringLiteral("Where this line came from is not known"));
+    // A line of an archive's member shows "ARCHIVE!MEMBER:LINE"; the file
+    // opened and shown is the archive on disk.
+    QAction *where =
+        menu->addAction(known ? origin.shown() : QStringLiteral("Where this line came from is not known"));
     where->setEnabled(false);
     menu->addSeparator();
     QAction *context = menu->addAction(QStringLiteral("Show in Context"));
@@ -70,13 +72,14 @@ ContextWindow *Form1::showInContext(qsizetype position)
         return nullptr;
     ContextWindow *window = nullptr;
     try {
-        window = ContextWindow::open(origin.source, origin.line->value, origin.stamp, resultOptions_, this);
+        window = ContextWindow::open(origin.source, origin.members, origin.line->value, origin.stamp, resultOptions_,
+                                     this);
     } catch (const SourceError &e) {
         showMessage(port_, QString::fromUtf8(e.what()));
         return nullptr;
     }
     if (!window) {
-        showMessage(port_, QStringLiteral("Cannot show %1: the file is no longer there.").arg(origin.source));
+        showMessage(port_, QStringLiteral("Cannot show %1: the file is no longer there.").arg(origin.shownSource()));
         return nullptr;
     }
     window->show();

@@ -67,10 +67,7 @@ FilterEngine::Result FilterEngine::filterFile(const QString &path, SourceReader 
     if (stopAsked_)
         return Result::Stopped;
     sink_.fileBegins(path);
-    carry_.truncate(0);
-    rawFile_ = false;
-    chunkBase_ = LineCount(0);
-    carryLine_ = LineNumber(1);
+    startText();
     // Told whatever ends the reading, once the file was opened.
     const AtExit stamp{[&] {
         if (reader.stamp().known())
@@ -113,17 +110,39 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
             sink_.fileStamped(kept.stamp);
     }};
     size_t next = 0;
-    const auto keepUpTo = [&](size_t end) {
+    size_t nextMember = 0;
+    // The members told after `marks` marks whose lines begin at line
+    // `line` or before, in the order the reading told them; false when a
+    // stop ends the file there, as it would have ended its reading.
+    const auto membersAt = [&](size_t line, size_t marks) {
+        for (; nextMember < kept.members.size() && kept.members[nextMember].marks == marks
+               && kept.members[nextMember].lines <= line;
+             ++nextMember) {
+            if (stopAsked_)
+                return false;
+            memberBegun(kept.members[nextMember].chain);
+            if (stopAsked_)
+                return false;
+        }
+        return true;
+    };
+    // The lines up to `end` and the members among them, then those told
+    // after them, before the mark `marks`.
+    const auto keepUpTo = [&](size_t end, size_t marks) {
         for (; next < end; ++next) {
+            if (!membersAt(next, marks))
+                return;
             const KeptLines::Line &l = kept.lines[next];
             keepNumbered(kept.text.data() + l.at.value, l.length, l.number);
         }
+        membersAt(SIZE_MAX, marks);
     };
     try {
-        for (const KeptLines::Mark &mark : kept.marks) {
+        for (size_t m = 0; m < kept.marks.size(); ++m) {
+            const KeptLines::Mark &mark = kept.marks[m];
             if (stopAsked_) // asked from the progress after the block before
                 return Result::Stopped;
-            keepUpTo(mark.lines);
+            keepUpTo(mark.lines, m);
             if (stopAsked_) // asked by the sink within the block
                 return Result::Stopped;
             if (progress)
@@ -132,12 +151,51 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
         if (kept.end == KeptLines::End::Failed)
             std::rethrow_exception(kept.failure);
         // The last line, or the lines of a block the run's stop ended.
-        keepUpTo(kept.lines.size());
+        keepUpTo(kept.lines.size(), kept.marks.size());
     } catch (...) {
         takeBack();
         throw;
     }
     return stopAsked_ || kept.end == KeptLines::End::Stopped ? Result::Stopped : Result::Read;
+}
+
+void FilterEngine::startText()
+{
+    carry_.truncate(0);
+    rawFile_ = false;
+    chunkBase_ = LineCount(0);
+    carryLine_ = LineNumber(1);
+}
+
+void FilterEngine::memberBegun(const QStringList &chain)
+{
+    if (sink_.memberBegins(chain) != LineSink::Answer::Kept)
+        stopAsked_ = true;
+    if (member_)
+        member_(chain);
+}
+
+void FilterEngine::memberBegins(const QStringList &chain)
+{
+    stopIfAsked(); // between members: an archive of many empty ones stops too
+    startText();
+    memberBegun(chain);
+    stopIfAsked();
+}
+
+// A stop asked after a member's last block ends the file before its last
+// line: the worker that kept the file's lines aside cannot tell that line
+// from the next block's, and both ways must keep the same lines.
+void FilterEngine::memberEnds(bool empty)
+{
+    stopIfAsked();
+    if (empty) {
+        constexpr auto &text = SourceReader::EmptyFileText;
+        line(text, sizeof text - 1, nullptr); // line 1, as the carried line starts
+    } else {
+        finish();
+    }
+    stopIfAsked();
 }
 
 void FilterEngine::stopIfAsked() const

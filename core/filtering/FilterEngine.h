@@ -14,7 +14,9 @@
 // line feeds, drops empty lines, puts each line to the matcher, and hands
 // the lines that pass straight to the sink, each with its line number (the
 // line feeds before it, plus one). The lines are exactly those of
-// ReadWholeFile followed by that cutting, for any block size.
+// ReadWholeFile followed by that cutting, for any block size. An archive's
+// members are each such a text: the sink is told where each begins
+// (LineSink::memberBegins), and its lines are numbered from 1.
 class FilterEngine : private ChunkSink {
 public:
     FilterEngine(const Matcher &matcher, LineSink &sink);
@@ -41,6 +43,10 @@ public:
     // with std::bad_alloc.
     void onRefusal(std::function<void()> handler) { refusal_ = std::move(handler); }
 
+    // Told of each member of an archive whose text begins, on the thread
+    // that filters (also when the lines are replayed).
+    void onMember(std::function<void(const QStringList &chain)> handler) { member_ = std::move(handler); }
+
     // Asks the file being filtered to stop at the end of the block it is
     // in; filterFile then answers Stopped. Once asked, a later filterFile
     // answers Stopped before it reads anything.
@@ -54,6 +60,11 @@ private:
     void countedChunk(const char *p, size_t n, uint64_t lineFeeds) override;
     void chunkOf(const char *p, size_t n, const uint64_t *lineFeeds);
     bool takesRawUtf8() override { return rawFile_ = raw_; }
+    void memberBegins(const QStringList &chain) override;
+    void memberEnds(bool empty) override;
+    // The engine's state for the first line of a file or member.
+    void startText();
+    void memberBegun(const QStringList &chain);
     // Makes [p, p + n), a line of bytes as read, its decoded text (in
     // decoded_ when it holds bytes outside valid UTF-8).
     void decode(const char *&p, size_t &n);
@@ -93,6 +104,7 @@ private:
     const bool raw_;       // lines can be found in the bytes as read (Matcher::findsInRawBytes)
     bool rawFile_ = false; // this file's are so
     std::function<void()> refusal_;
+    std::function<void(const QStringList &)> member_;
     bool stopAsked_ = false;
     // Line numbering: line feeds in the blocks before this one, and up to
     // countedTo_ in this one; the number of the carried line.

@@ -32,6 +32,8 @@ FilteringRun::Outcome FilteringRun::run(qsizetype count, LineSink &sink)
             if (!std::exchange(refusalTold, true))
                 hooks_.appendFailed(std::make_exception_ptr(std::bad_alloc()));
         });
+    if (hooks_.memberStarted)
+        engine.onMember([&](const QStringList &chain) { hooks_.memberStarted(position_, chain); });
     if (stopAsked_)
         engine.stop();
     engine_ = &engine;
@@ -71,6 +73,7 @@ void FilteringRun::filterOne(FilterEngine &engine, qsizetype position, Outcome &
         return;
     }
     ++outcome.filesBegun;
+    position_ = position;
     const QString path = hooks_.pathOf ? hooks_.pathOf(position) : QString();
     try {
         if (hooks_.fileStarted)

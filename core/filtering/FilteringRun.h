@@ -34,6 +34,9 @@ public:
         // Before the file is read. A hook that throws fails the file as a
         // failed read does.
         std::function<void(qsizetype position, const QString &path)> fileStarted = {};
+        // Each member of an archive whose text begins, chain naming it
+        // outermost first (see LineSink::memberBegins).
+        std::function<void(qsizetype position, const QStringList &chain)> memberStarted = {};
         // After each block read, with the bytes read so far and the file's
         // size (0 when the file does not tell it).
         std::function<void(qsizetype position, qint64 done, qint64 size)> progress = {};
@@ -80,4 +83,5 @@ private:
     FilterEngine *engine_ = nullptr; // while a run is under way
     FilesInFlight *ahead_ = nullptr; // the same
     bool stopAsked_ = false;
+    qsizetype position_ = 0; // the source whose turn it is
 };

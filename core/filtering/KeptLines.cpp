@@ -17,11 +17,19 @@ void recycleOne(Buffer &buffer, size_t filled, size_t &reach, size_t keep)
 
 } // namespace
 
+size_t KeptLines::memberBytes(const QStringList &chain)
+{
+    size_t n = sizeof(Member) + 64; // and the list's and the strings' heads
+    for (const QString &name : chain)
+        n += size_t(name.size()) * sizeof(QChar) + 32;
+    return n;
+}
+
 size_t KeptLines::pagesHeld() const
 {
     return std::max(GrowBuffer::pageRound(text.size()), textReach_)
            + std::max(GrowBuffer::pageRound(lines.bytes()), linesReach_)
-           + std::max(GrowBuffer::pageRound(marks.bytes()), marksReach_);
+           + std::max(GrowBuffer::pageRound(marks.bytes()), marksReach_) + GrowBuffer::pageRound(membersBytes_);
 }
 
 void KeptLines::recycle(size_t keep)
@@ -32,6 +40,10 @@ void KeptLines::recycle(size_t keep)
     text.truncate(0);
     lines.clear();
     marks.clear();
+    if (membersBytes_ > keep)
+        std::vector<Member>().swap(members);
+    members.clear();
+    membersBytes_ = 0;
     end = End::Declined;
     failure = nullptr;
     stamp = {};

@@ -3,9 +3,11 @@
 #include "core/base/PageArray.h"
 #include "core/filtering/LineSink.h"
 
+#include <QStringList>
 #include <QtGlobal>
 #include <cstddef>
 #include <exception>
+#include <vector>
 
 // The lines of one source file that a filtering engine kept, held aside in
 // the order they were kept, with the progress the reading told between
@@ -31,17 +33,34 @@ struct KeptLines {
         qint64 size;
     };
 
+    // A member of an archive whose lines begin before line `lines`, told
+    // after `marks` marks.
+    struct Member {
+        size_t lines;
+        size_t marks;
+        QStringList chain;
+    };
+
     // All three in pages of their own, which recycle() can give back to
     // the system (memory given back to malloc may stay with the process).
     GrowBuffer text;
     PageArray<Line> lines;
     PageArray<Mark> marks;
+    std::vector<Member> members; // in the order the reading told them
     End end = End::Declined;
     std::exception_ptr failure;
     FileStamp stamp; // the file as it was read
 
-    // The text and its lines' records: what a file's bound is counted in.
-    size_t bytes() const { return text.size() + lines.bytes(); }
+    // Roughly what a member's record holds in memory.
+    static size_t memberBytes(const QStringList &chain);
+    // The text, its lines' records and the members': what a file's bound is
+    // counted in.
+    size_t bytes() const { return text.size() + lines.bytes() + membersBytes_; }
+    void addMember(const QStringList &chain)
+    {
+        members.push_back({lines.size(), marks.size(), chain});
+        membersBytes_ += memberBytes(chain);
+    }
     // The memory the buffers hold, in bytes of whole pages: for each
     // buffer, the pages the lines held now fill or those it kept from the
     // files before (see recycle()), whichever is more.
@@ -60,6 +79,7 @@ private:
     size_t textReach_ = 0;
     size_t linesReach_ = 0;
     size_t marksReach_ = 0;
+    size_t membersBytes_ = 0;
 };
 
 // The sink that holds a file's kept lines aside, up to a bound; past it (or
@@ -78,6 +98,15 @@ public:
     bool overflowed() const { return overflowed_; }
 
     void fileBegins(const QString &) override {}
+    Answer memberBegins(const QStringList &chain) override
+    {
+        if (overflowed_ || kept_->bytes() + KeptLines::memberBytes(chain) > bound_) {
+            overflowed_ = true;
+            return Answer::Stop;
+        }
+        kept_->addMember(chain);
+        return Answer::Kept;
+    }
     Answer keep(const char *p, size_t n, LineNumber line) override
     {
         if (overflowed_)

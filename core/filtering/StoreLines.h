@@ -12,13 +12,20 @@ public:
     void fileBegins(const QString &path) override
     {
         fileStart_ = store_.count();
+        path_ = path;
         store_.beginSource(path);
     }
     void fileStamped(const FileStamp &stamp) override { store_.stampSource(stamp); }
+    Answer memberBegins(const QStringList &chain) override
+    {
+        store_.beginSource(path_, chain);
+        return Answer::Kept;
+    }
     Answer keep(const char *p, size_t n, LineNumber line) override;
     void takeBackFile() override { store_.truncate(fileStart_); }
 
 private:
     ListStore &store_;
+    QString path_; // the file begun last
     qsizetype fileStart_ = 0;
 };

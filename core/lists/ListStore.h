@@ -73,9 +73,10 @@ public:
         }
         return true;
     }
-    // The source of the lines appended from now on with tryAppendLine().
-    void beginSource(const QString &path) { origins_.beginSource(path); }
-    // What the source named by the last beginSource() was when it was read.
+    // The source of the lines appended from now on with tryAppendLine(): a
+    // file, or a member of the archive at `path` (see Origins).
+    void beginSource(const QString &path, const QStringList &members = {}) { origins_.beginSource(path, members); }
+    // What the file begun last was when it was read (see Origins).
     void stampSource(const FileStamp &stamp) { origins_.stampSource(stamp); }
     // Where the entry at a 1-based position came from (nothing known for
     // entries appended without an origin); throws ListPositionError outside

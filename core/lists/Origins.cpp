@@ -1,23 +1,66 @@
 #include "core/lists/Origins.h"
 
+#include "core/base/MemoryGuard.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-void Origins::beginSource(const QString &path)
+QString Origins::Origin::shownSource(const QString &path, const QStringList &members)
 {
-    sources_.append(path);
-    stamps_.append(FileStamp{});
-    current_ = quint32(sources_.size() - 1);
+    if (members.isEmpty())
+        return path;
+    return path + QLatin1Char('!') + members.join(QLatin1Char('!'));
+}
+
+QString Origins::Origin::shown() const
+{
+    if (source.isEmpty() || !line)
+        return QString();
+    return shownSource() + QLatin1Char(':') + QString::number(line->value);
+}
+
+void Origins::beginSource(const QString &path, const QStringList &members)
+{
+    if (members.isEmpty())
+        fileSources_ = sources_.size();
+    pending_ = {path, members, FileStamp{}};
+    current_ = PendingSource;
 }
 
 void Origins::stampSource(const FileStamp &stamp)
 {
-    if (current_ != NoSource)
-        stamps_[current_] = stamp;
+    for (size_t i = fileSources_; i < sources_.size(); ++i)
+        sources_[i].stamp = stamp;
+    pending_.stamp = stamp;
 }
 
-bool Origins::tryRecord(qsizetype row, LineNumber line) { return tryRecordAs(row, current_, line.value); }
+bool Origins::takePending()
+{
+    // An archive of many members may name a source for each line: what
+    // they hold is asked of the guard, a step of CheckFrom at a time.
+    size_t bytes = sizeof(Source) + 64 + size_t(pending_.path.size()) * 2;
+    for (const QString &m : pending_.members)
+        bytes += size_t(m.size()) * sizeof(QChar) + 32;
+    if ((sourceBytes_ + bytes) / MemoryGuard::CheckFrom > sourceBytes_ / MemoryGuard::CheckFrom
+        && !MemoryGuard::grants(MemoryGuard::CheckFrom))
+        return false;
+    try {
+        sources_.push_back(pending_);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    sourceBytes_ += bytes;
+    current_ = quint32(sources_.size() - 1);
+    return true;
+}
+
+bool Origins::tryRecord(qsizetype row, LineNumber line)
+{
+    if (current_ == PendingSource && !takePending())
+        return false;
+    return tryRecordAs(row, current_, line.value);
+}
 
 bool Origins::tryRecordUnknown(qsizetype row) { return !active() || tryRecordAs(row, NoSource, 0); }
 
@@ -54,8 +97,8 @@ Origins::Origin Origins::at(qsizetype row) const
     const Run &run = *(after - 1);
     if (run.source == NoSource)
         return {};
-    return {sources_.at(run.source), LineNumber((quint64(run.lineHigh) << 32) | lines()[row]),
-            stamps_.at(run.source)};
+    const Source &source = sources_.at(run.source);
+    return {source.path, source.members, LineNumber((quint64(run.lineHigh) << 32) | lines()[row]), source.stamp};
 }
 
 void Origins::dropEmptyRuns(qsizetype rows)
@@ -99,7 +142,9 @@ void Origins::clear()
     lines_.release();
     runs_.clear();
     sources_.clear();
-    stamps_.clear();
+    pending_ = {};
+    sourceBytes_ = 0;
+    fileSources_ = 0;
     current_ = NoSource;
 }
 
@@ -109,7 +154,9 @@ void Origins::copyFrom(const Origins &other)
     lines_.append(other.lines_.data(), other.lines_.size());
     runs_ = other.runs_;
     sources_ = other.sources_;
-    stamps_ = other.stamps_;
+    pending_ = other.pending_;
+    sourceBytes_ = other.sourceBytes_;
+    fileSources_ = other.fileSources_;
     current_ = other.current_;
 }
 

@@ -9,8 +9,9 @@
 #include <optional>
 #include <vector>
 
-// Where each entry of a list came from: its source (a file's path) and its
-// line number there (the line feeds before the line in the file's text,
+// Where each entry of a list came from: its source (a file's path, and for
+// a line of an archive's member the member's chain inside it) and its line
+// number there (the line feeds before the line in the file's text,
 // plus one, as grep -n counts). Four bytes an entry and one record for each
 // run of entries from one source; a list that never records an origin
 // costs nothing. Rows are 0-based and follow the entries of the list that
@@ -18,16 +19,34 @@
 class Origins {
 public:
     struct Origin {
-        QString source;                 // empty when not known
+        // The file on disk (an archive's, for a line of one of its
+        // members): what "Open File" opens. Empty when not known.
+        QString source;
+        // The member of the archive `source` the line is in, outermost
+        // first ({"logs/inner.zip", "app.log"}: app.log inside inner.zip
+        // inside the archive); empty for a plain file. Kept apart from the
+        // path, as a file's name may hold '!'.
+        QStringList members;
         std::optional<LineNumber> line; // none when not known
-        FileStamp stamp;                // the source as it was read; not known when not told
+        // The file as it was read (the archive's, for a member); not
+        // known when not told.
+        FileStamp stamp;
+
+        // The source as shown: the path, or "ARCHIVE!MEMBER!INNER".
+        QString shownSource() const { return shownSource(source, members); }
+        static QString shownSource(const QString &path, const QStringList &members);
+        // "SOURCE:LINE" as the result menu shows it; "" when not known.
+        QString shown() const;
     };
 
     bool active() const { return !runs_.empty(); }
-    // The source of the origins recorded from now on.
-    void beginSource(const QString &path);
-    // What the current source was when it was read: one record a source,
-    // nothing a line.
+    // The source of the origins recorded from now on: a file, or one of
+    // the members of the archive at `path`. It takes memory only once an
+    // origin is recorded from it, so that members without lines cost none.
+    // A source without members begins a file.
+    void beginSource(const QString &path, const QStringList &members = {});
+    // What the file begun last was when it was read: one record a source
+    // (the file, or each of its members), nothing a line.
     void stampSource(const FileStamp &stamp);
     // Records the origin of the entry at `row` (the list's count before it
     // was appended). False when memory is refused; nothing is recorded then.
@@ -59,6 +78,14 @@ public:
 
 private:
     static constexpr quint32 NoSource = 0xFFFFFFFFu;
+    static constexpr quint32 PendingSource = 0xFFFFFFFEu; // begun, no origin recorded from it yet
+    struct Source {
+        QString path;
+        QStringList members;
+        FileStamp stamp;
+    };
+    // Makes the pending source current; false when memory is refused.
+    bool takePending();
     struct Run {
         quint64 firstRow;
         quint32 source;   // index into sources_, or NoSource
@@ -72,7 +99,9 @@ private:
 
     GrowBuffer lines_; // the low 32 bits of each entry's line number
     std::vector<Run> runs_;
-    QStringList sources_;
-    QList<FileStamp> stamps_; // one for each of sources_
+    std::vector<Source> sources_;
+    Source pending_;
+    size_t fileSources_ = 0; // index of the first source of the file begun last
     quint32 current_ = NoSource;
+    size_t sourceBytes_ = 0; // roughly what sources_ holds, asked of the memory guard as it grows
 };

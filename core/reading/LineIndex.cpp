@@ -183,7 +183,7 @@ public:
 
 } // namespace
 
-LineIndex::LineIndex(QString path) : path_(std::move(path)) {}
+LineIndex::LineIndex(QString path, QStringList members) : path_(std::move(path)), members_(std::move(members)) {}
 
 LineIndex::~LineIndex()
 {
@@ -192,9 +192,10 @@ LineIndex::~LineIndex()
         thread_.join();
 }
 
-SourceReader::Status LineIndex::readText(const QString &path, SourceReader &reader, ChunkSink &sink)
+SourceReader::Status LineIndex::readText(const QString &path, const QStringList &members, SourceReader &reader,
+                                         ChunkSink &sink)
 {
-    return reader.read(path, sink);
+    return members.isEmpty() ? reader.read(path, sink) : reader.readMember(path, members, sink);
 }
 
 LineIndex::Opened LineIndex::open(quint64 first)
@@ -203,14 +204,14 @@ LineIndex::Opened LineIndex::open(quint64 first)
     Probe probe;
     SourceReader::Status status = SourceReader::Status::Read;
     try {
-        status = readText(path_, reader, probe);
+        status = readText(path_, members_, reader, probe);
     } catch (const Enough &) {
     }
     if (status == SourceReader::Status::Missing)
         return Opened::Missing;
     stamp_ = reader.stamp();
     encoding_ = reader.encoding();
-    compressed_ = reader.compressed();
+    compressed_ = reader.compressed() || !members_.isEmpty(); // a member is not re-read in the middle
     if (status == SourceReader::Status::Empty) {
         emptyFile_ = true;
         total_ = 1;
@@ -251,9 +252,10 @@ void LineIndex::scan(quint64 first)
     QString failure;
     bool whole = false;
     try {
-        switch (readText(path_, reader, sink)) {
+        switch (readText(path_, members_, reader, sink)) {
         case SourceReader::Status::Missing:
-            failure = QStringLiteral("Cannot read %1: it is no longer there").arg(path_);
+            failure = QStringLiteral("Cannot read %1: it is no longer there")
+                          .arg(members_.isEmpty() ? path_ : path_ + QLatin1Char('!') + members_.join(QLatin1Char('!')));
             break;
         case SourceReader::Status::Empty:
             break;
@@ -366,7 +368,7 @@ void LineIndex::fetchDecoding(quint64 g)
     SourceReader reader;
     bool whole = false;
     try {
-        whole = readText(path_, reader, sink) == SourceReader::Status::Read;
+        whole = readText(path_, members_, reader, sink) == SourceReader::Status::Read;
     } catch (const Enough &) {
     } catch (const std::exception &) {
         // Read what could be read; the lines not reached are empty.

@@ -44,7 +44,9 @@ public:
     // start keeps.
     static constexpr quint64 GroupsAround = 4;
 
-    explicit LineIndex(QString path);
+    // The file at `path`, or the member `members` of the archive there
+    // (outermost first; see SourceReader::readMember).
+    explicit LineIndex(QString path, QStringList members = {});
     // Stops the scan.
     ~LineIndex();
     LineIndex(const LineIndex &) = delete;
@@ -81,7 +83,8 @@ public:
 
     // The file's text as a run reads it. The one place this reads a
     // source's text: a source that is not a plain file is opened here.
-    static SourceReader::Status readText(const QString &path, SourceReader &reader, ChunkSink &sink);
+    static SourceReader::Status readText(const QString &path, const QStringList &members, SourceReader &reader,
+                                         ChunkSink &sink);
 
 private:
     struct Group {
@@ -100,6 +103,7 @@ private:
     void cacheGroup(quint64 g, std::vector<Line> lines);
 
     const QString path_;
+    const QStringList members_;
     FileStamp stamp_;
     SourceEncoding encoding_ = SourceEncoding::Utf8;
     bool compressed_ = false;

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,12 @@ public:
     // its bytes as read, those outside valid UTF-8 not yet decoded (it
     // decodes what it keeps). Not asked for a UTF-16 file.
     virtual bool takesRawUtf8() { return false; }
+    // Around the text of each member of an archive that gives text: chain
+    // names the member, outermost first (a member of an archive inside the
+    // file's archive is {"logs/inner.zip", "app.log"}). Its chunks come in
+    // between; `empty`: it gave no bytes, and its text is EmptyFileText.
+    virtual void memberBegins(const QStringList &chain) { (void)chain; }
+    virtual void memberEnds(bool empty) { (void)empty; }
 };
 
 // How a source file's bytes are decoded, decided by its first bytes. Both
@@ -55,6 +62,16 @@ enum class SourceEncoding {
 // the text it holds, decoded by the same rules; its progress counts the
 // compressed bytes read against the file's size. Its decompression runs on
 // the second thread, so the caller's thread only hands blocks to the sink.
+//
+// An archive (zip, 7z, tar, or a tar compressed as above: see
+// ArchiveMembers.h), told by its content whatever its name, is read as its
+// regular-file members one after the other in archive order, each between
+// ChunkSink::memberBegins and memberEnds, each read as a file is (its own
+// compression and encoding, EmptyFileText when it gives no bytes), and a
+// member that is an archive as its own members, down to
+// ArchiveMembers::DeepestNesting archives. Progress counts the bytes of the
+// file on disk read. A member's failure (damaged, encrypted, nested too
+// deep) fails the file's reading.
 //
 // A file of more than one block is read ahead: a second thread reads and
 // decodes the next blocks (each while it is still in that core's cache)
@@ -116,6 +133,10 @@ public:
     // and a file of a system that makes its files up as they are read
     // (/proc, /sys) ends where its reading ends, whatever size it claimed.
     Status read(const QString &path, ChunkSink &sink, const Progress &progress = {});
+    // Delivers the text of one member of the archive at `path` (members:
+    // its chain, outermost first), the other members passed over: Missing
+    // when there is no such file or member. Throws as read() does.
+    Status readMember(const QString &path, const QStringList &members, ChunkSink &sink);
 
     // The decoding chosen for the last file read.
     SourceEncoding encoding() const { return encoding_; }
@@ -134,7 +155,15 @@ private:
     // them as they are; returns where they are.
     const unsigned char *readFirstBlock(int fd, const QString &path, qint64 size, size_t &have);
     void pump(int fd, const QString &path, ChunkSink &sink, const Progress &progress, qint64 size,
-              Decompressor *source);
+              Decompressor *source, bool ahead);
+    // The members of an archive `depth` archives deep, read from `input`
+    // (seekable: the file on disk itself). size is the file's, for progress.
+    void readArchive(int kind, ByteInput &input, FileInput *seekable, const QString &path, const QStringList &outer,
+                     ChunkSink &sink, const Progress &progress, qint64 size, int depth);
+    void readOneMember(ByteInput &input, qint64 memberSize, const QString &path, const QStringList &chain,
+                       ChunkSink &sink, const Progress &progress, qint64 size, int depth);
+    // True when the member `chain` is, or may hold, the one readMember wants.
+    bool wanted(const QStringList &chain, bool exactly) const;
     // Hands one filled block to the sink, or throws the failure it holds.
     static void deliver(const ReadBlock &block, const QString &path, ChunkSink &sink, const Progress &progress,
                         qint64 size);
@@ -147,11 +176,17 @@ private:
     SourceEncoding encoding_ = SourceEncoding::Utf8;
     FileStamp stamp_;
     bool compressed_ = false;
+    const QStringList *wanted_ = nullptr; // readMember's member, while it reads
+    bool found_ = false;
 };
 
 // The whole text of a source file: "" when it does not exist, "empty file"
 // when it has 0 bytes, otherwise its decoded text with nothing removed but
 // the byte-order mark (and the carriage returns between the two halves of a
-// UTF-16 surrogate pair, see TextDecoders.h). Throws SourceError as
-// SourceReader::read does.
+// UTF-16 surrogate pair, see TextDecoders.h). An archive's text is its
+// members' one after the other, each ending in a line feed ("empty file"
+// for an empty one). Throws SourceError as SourceReader::read does.
 QString ReadWholeFile(const QString &path);
+// The same for one member of an archive (see SourceReader::readMember): ""
+// when there is no such file or member; its text ends in a line feed.
+QString ReadWholeMember(const QString &path, const QStringList &members);

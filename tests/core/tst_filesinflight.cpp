@@ -38,6 +38,11 @@ struct Trace : LineSink {
         return Answer::Kept;
     }
     void takeBackFile() override { events << QStringLiteral("take back"); }
+    Answer memberBegins(const QStringList &chain) override
+    {
+        events << QStringLiteral("member ") + chain.join(QLatin1Char('!'));
+        return Answer::Kept;
+    }
 };
 
 QString describe(std::exception_ptr e)
@@ -85,6 +90,28 @@ QByteArray gzip(const QByteArray &text)
     return p.readAllStandardOutput();
 }
 
+// A ustar archive of the members (name, bytes), in that order.
+QByteArray tar(const QList<QPair<QByteArray, QByteArray>> &members)
+{
+    QByteArray out;
+    for (const auto &[name, data] : members) {
+        QByteArray header(512, '\0');
+        header.replace(0, name.size(), name);
+        header.replace(100, 7, "0000644");
+        header.replace(124, 11, QByteArray::number(data.size(), 8).rightJustified(11, '0'));
+        header.replace(136, 11, "00000000000");
+        header[156] = '0';
+        header.replace(257, 8, QByteArray("ustar\0" "00", 8));
+        header.replace(148, 8, "        ");
+        unsigned sum = 0;
+        for (const char ch : header)
+            sum += quint8(ch);
+        header.replace(148, 7, QByteArray::number(sum, 8).rightJustified(6, '0') + '\0');
+        out += header + data + QByteArray(int((512 - data.size() % 512) % 512), '\0');
+    }
+    return out + QByteArray(1024, '\0');
+}
+
 // A list of sources of every kind, small ones among larger ones.
 QStringList sources(TempFiles &dir, int large)
 {
@@ -122,6 +149,12 @@ QStringList sources(TempFiles &dir, int large)
     for (int i = 0; i < 40; ++i)
         add(QStringLiteral("small%1.txt").arg(i),
             QByteArray("x\n").repeated(i) + (i % 3 ? "needle " + QByteArray::number(i) + "\n" : "none\n"));
+    const QByteArray bundle = tar({{"a.log", "needle a\nx\nNEEDLE b"},
+                                   {"e.log", ""},
+                                   {"in.tar", tar({{"i.log", "x\nneedle in\n"}})},
+                                   {"z.gz", gzip(QByteArray("zipped needle\nother\n").repeated(30))}});
+    add("bundle.tar", bundle);
+    add("cut.tar", tar({{"a.log", "needle kept, then taken back\n"}, {"b.log", QByteArray(3000, 'b')}}).left(1800));
     add("tail.txt", "no line feed at the end, needle");
     return paths;
 }
@@ -160,6 +193,8 @@ void FilesInFlightTest::sameAsOneThread_data()
     QTest::newRow("stop within a small file") << C << "e" << false << 7 << 9 << 2 << 0 << true << 0;
     QTest::newRow("stop after a small file's only block") << C << "e" << true << big << 20 << 1 << 0 << true << 0;
     QTest::newRow("stop within the large file") << N << "zzz" << true << 65536 << 10 << 3 << 0 << true << 1;
+    QTest::newRow("stop within an archive's member") << C << "needle" << false << 7 << 51 << 3 << 0 << true << 0;
+    QTest::newRow("stop later in an archive") << C << "e" << false << 7 << 51 << 9 << 0 << true << 0;
     QTest::newRow("refusals told once") << N << "zzz" << true << big << 0 << 0 << 5 << true << 0;
     QTest::newRow("a refusal fails its file") << C << "needle" << true << big << 0 << 0 << 1 << false << 1;
 }
@@ -196,6 +231,9 @@ void FilesInFlightTest::sameAsOneThread()
             trace.events << QStringLiteral("failed %1 ").arg(i) + describe(e);
         };
         hooks.fileEnded = [&](qsizetype i) { trace.events << QStringLiteral("ended %1").arg(i); };
+        hooks.memberStarted = [&](qsizetype i, const QStringList &chain) {
+            trace.events << QStringLiteral("member of %1: ").arg(i) + chain.join(QLatin1Char('!'));
+        };
         if (toldRefusal)
             hooks.appendFailed = [&](std::exception_ptr) { trace.events << QStringLiteral("refused"); };
         FilteringRun run({{keep, needle, matchCase}, workers}, hooks);

@@ -47,6 +47,24 @@ QByteArray gzip(const QByteArray &bytes)
     return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
 }
 
+// A zip holding a first member, then `bytes` as logs/app.log.
+QByteArray zipped(const QByteArray &bytes)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import io, sys, zipfile\n"
+                            "b = io.BytesIO()\n"
+                            "with zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.writestr('first.txt', 'first member, disk and needle\\n')\n"
+                            "    z.writestr('logs/app.log', sys.stdin.buffer.read())\n"
+                            "sys.stdout.buffer.write(b.getvalue())\n")});
+    p.write(bytes);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+}
+
 // A run over one file keeping lines containing (not containing) `text`.
 void runOver(Form1 &form, const QString &path, const QString &text, bool containing = true)
 {
@@ -85,7 +103,7 @@ private slots:
 void ContextWindowTest::showsTheFileAroundTheResult_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("compress");
+    QTest::addColumn<QString>("pack"); // "", "gzip", or "zip": the file as a member of a zip
     QTest::addColumn<QString>("search");
     QTest::addColumn<bool>("containing");
     QTest::addColumn<QStringList>("lines");  // every line the window shows
@@ -93,30 +111,35 @@ void ContextWindowTest::showsTheFileAroundTheResult_data()
     QTest::addColumn<QPoint>("match");       // (start, length) in its text; (-1, -1): none
 
     const QString e = QStringLiteral("caf\u00e9");
-    QTest::newRow("UTF-8, any case") << QByteArray("one\nthe Needle here\n\nlast") << false << "needle" << true
+    QTest::newRow("UTF-8, any case") << QByteArray("one\nthe Needle here\n\nlast") << "" << "needle" << true
                                      << QStringList{"one", "the Needle here", "", "last"} << 2 << QPoint(4, 6);
-    QTest::newRow("UTF-16 LE with CR LF") << utf16le("x\r\n" + e + " au lait\r\n") << false << "lait" << true
+    QTest::newRow("UTF-16 LE with CR LF") << utf16le("x\r\n" + e + " au lait\r\n") << "" << "lait" << true
                                           << QStringList{"x", e + " au lait"} << 2 << QPoint(8, 4);
-    QTest::newRow("Windows-1252 bytes") << QByteArray("\x80 5\ncaf\xE9 \xE9t\xE9\n") << false << "\u00e9t" << true
+    QTest::newRow("Windows-1252 bytes") << QByteArray("\x80 5\ncaf\xE9 \xE9t\xE9\n") << "" << "\u00e9t" << true
                                         << QStringList{"\u20ac 5", e + " \u00e9t\u00e9"} << 2 << QPoint(5, 2);
-    QTest::newRow("gzip") << QByteArray("a\nb\nerror: disk\n") << true << "disk" << true
+    QTest::newRow("gzip") << QByteArray("a\nb\nerror: disk\n") << "gzip" << "disk" << true
                           << QStringList{"a", "b", "error: disk"} << 3 << QPoint(7, 4);
+    // The result of the second member: its lines alone, under its name.
+    QTest::newRow("a member of a zip") << QByteArray("a\nb\nerror: disk\n") << "zip" << "error" << true
+                                       << QStringList{"a", "b", "error: disk"} << 3 << QPoint(0, 5);
     QTest::newRow("a run of lines not containing: no match shown")
-        << QByteArray("skip\nkept\n") << false << "skip" << false << QStringList{"skip", "kept"} << 2
+        << QByteArray("skip\nkept\n") << "" << "skip" << false << QStringList{"skip", "kept"} << 2
         << QPoint(-1, -1);
 }
 
 void ContextWindowTest::showsTheFileAroundTheResult()
 {
     QFETCH(QByteArray, file);
-    QFETCH(bool, compress);
+    QFETCH(QString, pack);
     QFETCH(QString, search);
     QFETCH(bool, containing);
     QFETCH(QStringList, lines);
     QFETCH(int, found);
     QFETCH(QPoint, match);
-    if (compress && (file = gzip(file)).isEmpty())
+    if (pack == QLatin1String("gzip") && (file = gzip(file)).isEmpty())
         QSKIP("gzip is not installed");
+    if (pack == QLatin1String("zip") && (file = zipped(file)).isEmpty())
+        QSKIP("python3 is not installed");
     TempFiles dir;
     ScriptedDialogPort port;
     Form1 form(port);

@@ -16,7 +16,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
@@ -66,6 +69,7 @@ private slots:
     void cancelKeepsWhatWasKept_data();
     void cancelKeepsWhatWasKept();
     void resultMenuTellsWhereALineCameFrom();
+    void archiveMembersInTheWindow();
 };
 
 void FilteringRunTest::emptySourceList()
@@ -483,6 +487,86 @@ void FilteringRunTest::resultMenuTellsWhereALineCameFrom()
     QTRY_VERIFY((shown = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
     QCOMPARE(texts(shown).first(), a + ":1 (off)");
     shown->close();
+}
+
+// An archive's lines name their member in the result menu, the progress
+// names the member being read, and a damaged archive is reported at line
+// 112 with its lines taken back while the run goes on.
+void FilteringRunTest::archiveMembersInTheWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        QSKIP("python3 is not installed");
+    TempFiles dir;
+    QProcess make;
+    make.setWorkingDirectory(dir.path());
+    make.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import io, random, tarfile, zipfile
+def zipbytes(members):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in members:
+            z.writestr(name, data)
+    return buf.getvalue()
+inner = zipbytes([('app.log', b'fine\nerror in app\n')])
+buf = io.BytesIO()
+with tarfile.open(fileobj=buf, mode='w:gz') as t:
+    for name, data in [('m%d.log' % i, b'error %d\n' % i) for i in range(300)] + [('logs/inner.zip', inner)]:
+        info = tarfile.TarInfo(name)
+        info.size = len(data)
+        t.addfile(info, io.BytesIO(data))
+open('bundle.tar.gz', 'wb').write(buf.getvalue())
+bad = bytearray(zipbytes([('a.log', b'error a\n'), ('b.log', random.Random(1).randbytes(20000) + b'\nerror b\n')]))
+at = bad.index(b'b.log') + 40
+bad[at:at + 30] = bytes(30)
+open('bad.zip', 'wb').write(bytes(bad))
+)")});
+    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+    ScriptedDialogPort port;
+    Form1 form(port);
+    const QString bundle = dir.path() + QStringLiteral("/bundle.tar.gz");
+    const QString bad = dir.path() + QStringLiteral("/bad.zip");
+    form.sourceList().append(bundle);
+    form.sourceList().append(bad);
+    form.sourceList().append(dir.write(QStringLiteral("ok.log"), "error ok\n"));
+    namedChild<QRadioButton>(form, "Option1")->setChecked(true);
+    namedChild<QLineEdit>(form, "Text1")->setText(QStringLiteral("error"));
+    form.show();
+    // The labels the progress window shows, the clock moving on at each
+    // look so that it shows within the archive.
+    qint64 now = 0;
+    const ScopedSetting clock = WorkFeedback::useClock([&] { return now += 100; });
+    QStringList labels;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<QProgressDialog *>(w); progress && progress->isVisible())
+                labels << progress->labelText();
+    });
+    look.start(0);
+    form.startFiltering();
+    look.stop();
+    const QStringList got = results(form);
+    QCOMPARE(got.size(), 302);
+    QCOMPARE(got.at(300), QStringLiteral("error in app"));
+    QCOMPARE(got.last(), QStringLiteral("error ok"));
+    const QStringList msgs = port.messages();
+    QCOMPARE(msgs.size(), 2);
+    QVERIFY2(msgs[0].startsWith(QStringLiteral("Cannot read ") + bad + ": the member b.log is damaged or cut short ("),
+             qPrintable(msgs[0]));
+    QVERIFY(msgs[0].endsWith(Report112Tail));
+    QCOMPARE(msgs[1], Done);
+    const QRegularExpression inMember(QStringLiteral("^Filtering bundle\\.tar\\.gz!m\\d+\\.log \\(1 of 3\\)$"));
+    QVERIFY2(labels.indexOf(inMember) >= 0, qPrintable(labels.join(QLatin1Char('|'))));
+
+    std::unique_ptr<QMenu> menu(form.resultMenu(301));
+    QCOMPARE(menu->actions().first()->text(), bundle + QStringLiteral("!logs/inner.zip!app.log:2"));
+    QCOMPARE(form.resultList().store().origin(301).shownSource(), bundle + QStringLiteral("!logs/inner.zip!app.log"));
+    for (QAction *a : menu->actions())
+        if (a->text() == QLatin1String("Open File") || a->text() == QLatin1String("Show in Folder"))
+            a->trigger();
+    QCOMPARE(port.shown.at(port.shown.size() - 2).kind, QStringLiteral("openFile"));
+    QCOMPARE(port.shown.at(port.shown.size() - 2).text, bundle);
+    QCOMPARE(port.shown.last().text, dir.path() + QLatin1Char('/'));
 }
 
 QTEST_MAIN(FilteringRunTest)

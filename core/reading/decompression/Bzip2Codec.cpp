@@ -8,7 +8,7 @@ namespace {
 
 class Bzip2 : public Decompressor {
 public:
-    Bzip2(int fd, const QString &path, qint64 size) : Decompressor(fd, path, size) { begin(); }
+    Bzip2(ByteInput &input, const QString &path) : Decompressor(input, path) { begin(); }
     ~Bzip2() override { BZ2_bzDecompressEnd(&s_); }
 
 private:
@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decompressor> Codecs::bzip2(int fd, const QString &path, qint64 size)
+std::unique_ptr<Decompressor> Codecs::bzip2(ByteInput &input, const QString &path)
 {
-    return std::make_unique<Bzip2>(fd, path, size);
+    return std::make_unique<Bzip2>(input, path);
 }

@@ -46,26 +46,59 @@ Decompressor::Format Decompressor::detect(const unsigned char *h, size_t have)
     return Format::None;
 }
 
-std::unique_ptr<Decompressor> Decompressor::open(Format format, int fd, const QString &path, qint64 size)
+std::unique_ptr<Decompressor> Decompressor::open(Format format, ByteInput &input, const QString &path)
 {
     switch (format) {
     case Format::Gzip:
-        return Codecs::gzip(fd, path, size);
+        return Codecs::gzip(input, path);
     case Format::Xz:
-        return Codecs::xz(fd, path, size);
+        return Codecs::xz(input, path);
     case Format::Zstd:
-        return Codecs::zstd(fd, path, size);
+        return Codecs::zstd(input, path);
     case Format::Bzip2:
-        return Codecs::bzip2(fd, path, size);
+        return Codecs::bzip2(input, path);
     case Format::None:
         break;
     }
     return nullptr;
 }
 
-Decompressor::Decompressor(int fd, const QString &path, qint64 size)
-    : fd_(fd), path_(path), size_(size), in_(InputSize)
+namespace {
+class Stored : public Decompressor {
+public:
+    Stored(ByteInput &input, const QString &path) : Decompressor(input, path) {}
+
+private:
+    // Straight from the input: no buffer of its own, as an archive may
+    // hold many small members.
+    size_t produce(char *out, size_t n) override { return source().read(reinterpret_cast<unsigned char *>(out), n); }
+};
+} // namespace
+
+std::unique_ptr<Decompressor> Decompressor::stored(ByteInput &input, const QString &path)
 {
+    return std::make_unique<Stored>(input, path);
+}
+
+Decompressor::Decompressor(ByteInput &input, const QString &path) : input_(input), path_(path) {}
+
+size_t FileInput::read(unsigned char *to, size_t n)
+{
+    for (;;) {
+        const size_t want = size_t(qMin<qint64>(qint64(n), size_ - offset_));
+        if (want == 0)
+            return 0;
+        const ssize_t r = ::pread(fd_, to, want, off_t(offset_));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw SourceError(
+                QStringLiteral("Cannot read %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        if (r == 0 && size_ != UnknownSize)
+            throw SourceError(QStringLiteral("Cannot read %1: it became shorter while it was read").arg(path_));
+        offset_ += r;
+        return size_t(r);
+    }
 }
 
 size_t Decompressor::head(unsigned char *out, size_t n)
@@ -95,25 +128,16 @@ bool Decompressor::ensure(size_t n)
 {
     if (inEnd_ - inPos_ >= n)
         return true;
+    if (in_.empty())
+        in_.resize(qMax(InputSize, n));
     std::memmove(in_.data(), in_.data() + inPos_, inEnd_ - inPos_);
     inEnd_ -= inPos_;
     inPos_ = 0;
     while (inEnd_ < n) {
-        const size_t want = size_t(qMin<qint64>(qint64(in_.size() - inEnd_), size_ - offset_));
-        if (want == 0)
-            return false;
-        const ssize_t r = ::pread(fd_, in_.data() + inEnd_, want, off_t(offset_));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            throw SourceError(
-                QStringLiteral("Cannot read %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
-        if (r == 0 && size_ != UnknownSize)
-            throw SourceError(QStringLiteral("Cannot read %1: it became shorter while it was read").arg(path_));
+        const size_t r = input_.read(in_.data() + inEnd_, in_.size() - inEnd_);
         if (r == 0)
             return false;
-        offset_ += r;
-        inEnd_ += size_t(r);
+        inEnd_ += r;
     }
     return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/reading/decompression/ByteInput.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
@@ -6,8 +8,9 @@
 #include <memory>
 #include <vector>
 
-// The decompressed bytes of a compressed source file, read from its
-// descriptor one piece after the other, in order. The format is told by the
+// The decompressed bytes of a compressed source file, or of a compressed
+// member of an archive, read from its input one piece after the other, in
+// order. The format is told by the
 // file's first bytes; several gzip members, zstd frames (skippable ones,
 // which hold no text, among them), xz or bzip2 streams one after another
 // are one stream, as their own tools read them.
@@ -28,11 +31,14 @@ public:
     static Format detect(const unsigned char *head, size_t have);
 
     // A size of a file that says 0 but gives bytes (/proc/config.gz).
-    static constexpr qint64 UnknownSize = std::numeric_limits<qint64>::max();
-    // Reads the file from its first byte up to size bytes (its size when it
-    // was opened; a file that becomes shorter is a failed read), or to its
-    // end when the size is UnknownSize. The descriptor outlives this.
-    static std::unique_ptr<Decompressor> open(Format format, int fd, const QString &path, qint64 size);
+    static constexpr qint64 UnknownSize = FileInput::UnknownSize;
+    // Reads the input from where it stands (a file from its first byte, see
+    // FileInput) to its end; `path` names it in the messages of failures.
+    // The input outlives this.
+    static std::unique_ptr<Decompressor> open(Format format, ByteInput &input, const QString &path);
+    // The input's bytes as they are, for a member of an archive that is not
+    // compressed: its text then takes the same path as a compressed one's.
+    static std::unique_ptr<Decompressor> stored(ByteInput &input, const QString &path);
     virtual ~Decompressor() = default;
 
     // Thrown, before the memory is taken, for a stream whose codec needs
@@ -46,18 +52,21 @@ public:
     // at the end of the stream.
     size_t read(char *out, size_t n);
     // The first n (at most HeadLength) decompressed bytes, which read()
-    // then gives again; fewer when the stream holds fewer.
-    static constexpr size_t HeadLength = 4;
+    // then gives again; fewer when the stream holds fewer. HeadLength holds
+    // the header of a tar archive, which a compressed file may be.
+    static constexpr size_t HeadLength = 512;
     size_t head(unsigned char *out, size_t n);
-    // Compressed bytes taken from the file so far.
-    qint64 compressedRead() const { return offset_; }
+    // Bytes of the file on disk read so far (the input's position).
+    qint64 compressedRead() const { return input_.position(); }
 
 protected:
-    Decompressor(int fd, const QString &path, qint64 size);
+    Decompressor(ByteInput &input, const QString &path);
     // Fills out[0..n) as far as the stream goes from the input at hand
     // (refilling it as it runs out); how many bytes, 0 only at its end.
     virtual size_t produce(char *out, size_t n) = 0;
 
+    // The input itself, for a codec that reads it without the buffer below.
+    ByteInput &source() { return input_; }
     // The compressed bytes read but not yet taken by the codec.
     const unsigned char *input() const { return in_.data() + inPos_; }
     size_t inputLeft() const { return inEnd_ - inPos_; }
@@ -81,10 +90,8 @@ protected:
     void admit(quint64 bytes) const;
 
 private:
-    int fd_;
+    ByteInput &input_;
     QString path_;
-    qint64 size_;
-    qint64 offset_ = 0; // compressed bytes read from the file
     quint64 allowance_ = std::numeric_limits<quint64>::max();
     std::vector<unsigned char> in_;
     size_t inPos_ = 0, inEnd_ = 0;

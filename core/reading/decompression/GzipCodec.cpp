@@ -8,7 +8,7 @@ namespace {
 
 class Gzip : public Decompressor {
 public:
-    Gzip(int fd, const QString &path, qint64 size) : Decompressor(fd, path, size)
+    Gzip(ByteInput &input, const QString &path) : Decompressor(input, path)
     {
         // 16 + window bits: the gzip wrapper, its header and CRC checked.
         if (inflateInit2(&z_, 16 + MAX_WBITS) != Z_OK)
@@ -54,7 +54,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decompressor> Codecs::gzip(int fd, const QString &path, qint64 size)
+std::unique_ptr<Decompressor> Codecs::gzip(ByteInput &input, const QString &path)
 {
-    return std::make_unique<Gzip>(fd, path, size);
+    return std::make_unique<Gzip>(input, path);
 }

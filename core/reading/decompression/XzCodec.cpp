@@ -8,7 +8,7 @@ namespace {
 
 class Xz : public Decompressor {
 public:
-    Xz(int fd, const QString &path, qint64 size) : Decompressor(fd, path, size)
+    Xz(ByteInput &input, const QString &path) : Decompressor(input, path)
     {
         // The limit starts as low as it goes: each raise (a block's
         // dictionary, up to 4 GiB for a file of a few kilobytes) is asked
@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decompressor> Codecs::xz(int fd, const QString &path, qint64 size)
+std::unique_ptr<Decompressor> Codecs::xz(ByteInput &input, const QString &path)
 {
-    return std::make_unique<Xz>(fd, path, size);
+    return std::make_unique<Xz>(input, path);
 }

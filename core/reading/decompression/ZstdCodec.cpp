@@ -10,7 +10,7 @@ namespace {
 
 class Zstd : public Decompressor {
 public:
-    Zstd(int fd, const QString &path, qint64 size) : Decompressor(fd, path, size), d_(ZSTD_createDStream())
+    Zstd(ByteInput &input, const QString &path) : Decompressor(input, path), d_(ZSTD_createDStream())
     {
         if (!d_)
             throw std::bad_alloc();
@@ -71,7 +71,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decompressor> Codecs::zstd(int fd, const QString &path, qint64 size)
+std::unique_ptr<Decompressor> Codecs::zstd(ByteInput &input, const QString &path)
 {
-    return std::make_unique<Zstd>(fd, path, size);
+    return std::make_unique<Zstd>(input, path);
 }

@@ -79,6 +79,8 @@ public:
     // entries appended without an origin); throws ListPositionError outside
     // 1..count().
     Origins::Origin origin(qsizetype position) const;
+    // The same at a 0-based index (no range check).
+    Origins::Origin originAt(qsizetype index) const { return origins_.at(index); }
 
     // Makes this store, which must be empty, a copy of `other`.
     void copyFrom(const ListStore &other);

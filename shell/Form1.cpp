@@ -230,6 +230,7 @@ void Form1::wireHandlers()
     auto *remove = new QShortcut(QKeySequence::Delete, sourceView);
     remove->setContext(Qt::WidgetWithChildrenShortcut);
     connect(remove, &QShortcut::activated, this, &Form1::removeSelectedSource);
+    wireColumns();
     sourceView->setDropHandlers(
         [this](const QMimeData *data, Qt::DropAction &effect) { judgeDragOverSources(data, effect); },
         [this](const QMimeData *data) { dropOnSources(data); });

@@ -132,6 +132,7 @@ void Form1::startFiltering()
         trap.step(ReadMatchCase, [&] { options.matchCase = chosen.matchCase; });
         trap.step(ClearResults, [&] {
             resultList().clear();
+            resultList().setMatch(chosen);
             sourceList().setRowCounts({});
         });
         options.keep = chosen.keep;

@@ -2,6 +2,8 @@
 
 #include "core/text/Wtf8.h"
 
+#include <QPoint>
+
 #include <climits>
 
 ListModel::ListModel(QObject *parent)
@@ -81,6 +83,7 @@ void ListModel::clear()
         store_ = std::make_shared<ListStore>(); // the snapshot keeps the old entries
     shown_ = 0;
     rowCounts_.clear();
+    matcher_.reset();
     endResetModel();
     unsort();
 }
@@ -143,6 +146,16 @@ void ListModel::setColumns(QList<Column> columns)
         columns_.insert(i, wanted[i]);
         endInsertColumns();
     }
+}
+
+void ListModel::setMatch(const MatchOptions &options)
+{
+    matcher_.reset();
+    if (options.keep == Matcher::Keep::Containing)
+        matcher_ = Matcher::make(options);
+    const int text = columnOf(Column::Text);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, text), index(rowCount() - 1, text), {MatchSpanRole});
 }
 
 void ListModel::setRowCounts(std::vector<qsizetype> counts)
@@ -236,17 +249,44 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     return column == Column::File ? origin.source : QString::number(origin.line->value);
 }
 
-QVariant ListModel::textData(qsizetype row, int role) const
+qsizetype ListModel::shownBytes(QByteArrayView b)
 {
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    const QByteArrayView b = store_->bytes(row);
     if (b.size() <= DisplayBytes)
-        return Wtf8::decode(b.data(), b.size());
+        return b.size();
     qsizetype cut = DisplayBytes;
     while (cut > 0 && (uchar(b[cut]) & 0xC0) == 0x80) // not inside a character
         --cut;
-    return Wtf8::decode(b.data(), cut) + QChar(0x2026);
+    return cut;
+}
+
+QVariant ListModel::textData(qsizetype row, int role) const
+{
+    if (role == MatchSpanRole)
+        return matchSpan(row);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    const QByteArrayView b = store_->bytes(row);
+    const qsizetype shown = shownBytes(b);
+    if (shown == b.size())
+        return Wtf8::decode(b.data(), b.size());
+    return Wtf8::decode(b.data(), shown) + QChar(0x2026);
+}
+
+QVariant ListModel::matchSpan(qsizetype row) const
+{
+    if (!matcher_)
+        return {};
+    // The whole entry is matched, so that an expression sees what the run
+    // saw; the span is then cut to what is shown.
+    const QByteArrayView b = store_->bytes(row);
+    const std::optional<Matcher::Span> span = matcher_->firstMatch(b.data(), size_t(b.size()));
+    const qsizetype shown = shownBytes(b);
+    if (!span || span->length == 0 || qsizetype(span->at) >= shown)
+        return {};
+    const auto at = qsizetype(span->at);
+    const qsizetype end = qMin(shown, qsizetype(span->at + span->length));
+    const qsizetype before = Wtf8::decode(b.data(), at).size();
+    return QPoint(int(before), int(Wtf8::decode(b.data() + at, end - at).size()));
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/lists/ListSort.h"
 #include "core/lists/ListStore.h"
+#include "core/matching/Matcher.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -38,6 +39,13 @@ public:
     // What a column shows. Text is the column headed by heading().
     enum class Column { Text, File, Line, Results };
 
+    // The role that tells, for the Text column, where in the text shown
+    // (as data() gives it) the part lies that made the entry pass the run:
+    // a QPoint of its first UTF-16 unit and its length in units, or no
+    // value when nothing is to be highlighted. Worked out when asked, so
+    // only the rows a view paints cost anything.
+    static constexpr int MatchSpanRole = Qt::UserRole + 1;
+
     explicit ListModel(QObject *parent = nullptr);
 
     qsizetype count() const { return store_->count(); }
@@ -60,6 +68,13 @@ public:
     int columnOf(Column c) const { return int(columns_.indexOf(c)); }
     // The heading of a column other than Text: "File", "Line", "Results".
     static QString headingOf(Column c);
+
+    // What the run that filled the list looked for: MatchSpanRole shows
+    // where each entry holds it, as the run's matcher finds it first
+    // (Matcher::firstMatch). Nothing is highlighted for a run that kept
+    // lines not containing the text. Kept through narrowing and sorting;
+    // clear() drops it. The options must be ones Matcher::make takes.
+    void setMatch(const MatchOptions &options);
 
     // The Results column's figures, one an entry from the first; entries
     // beyond them (added since) show nothing. removeAt() takes the entry's
@@ -118,6 +133,9 @@ private:
     void unsort();
 
     QVariant textData(qsizetype row, int role) const;
+    // The bytes of an entry that data() shows.
+    static qsizetype shownBytes(QByteArrayView entry);
+    QVariant matchSpan(qsizetype row) const;
 
     std::shared_ptr<ListStore> store_;
     qsizetype shown_ = 0; // rows the view has been told of
@@ -125,4 +143,5 @@ private:
     QList<Column> columns_{Column::Text};
     std::vector<qsizetype> rowCounts_;
     std::optional<Sorted> sorted_;
+    std::unique_ptr<Matcher> matcher_; // for the highlight; used on the window's thread only
 };

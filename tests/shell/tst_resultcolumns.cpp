@@ -1,7 +1,7 @@
 // The lists' optional columns: the header menus, the choice kept with the
 // settings, the figures of the source list's Results column, and sorting the
 // result list by a header click, after which pruning and saving work on the
-// rows as shown.
+// rows as shown; and the match a run highlights in the rows it kept.
 #include "core/lists/ListStore.h"
 #include "shell/Form1.h"
 #include "shell/HomePage.h"
@@ -12,6 +12,8 @@
 #include "support/TempFiles.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -102,6 +104,7 @@ private slots:
     void headerClickSorts_data();
     void headerClickSorts();
     void sortedRowsArePrunedAndSavedAsShown();
+    void runHighlightsItsMatch();
 };
 
 void TestResultColumns::headerMenuShowsAndKeepsColumns_data()
@@ -272,6 +275,38 @@ void TestResultColumns::sortedRowsArePrunedAndSavedAsShown()
     s.run(QStringLiteral("k"));
     QCOMPARE(entries(s.form.resultList()), (QStringList{"k c", "k b drop", "k a"}));
     QCOMPARE(s.results->horizontalHeader()->sortIndicatorSection(), -1);
+}
+
+void TestResultColumns::runHighlightsItsMatch()
+{
+    TempFiles dir;
+    const QString a = dir.write(QStringLiteral("a.txt"), "id 42 ok\nnone\nx 7 drop\n");
+    Started s;
+    s.form.sourceList().append(a);
+    auto spans = [&] {
+        QList<QPoint> out;
+        const QAbstractItemModel &m = *s.results->model();
+        for (int r = 0; r < m.rowCount(); ++r)
+        {
+            const QVariant v = m.index(r, m.columnCount() - 1).data(ListModel::MatchSpanRole);
+            out << (v.isValid() ? v.toPoint() : QPoint(-1, -1));
+        }
+        return out;
+    };
+    namedChild<QCheckBox>(s.form, "Check7")->setChecked(true);
+    s.run(QStringLiteral("\\d+"));
+    QCOMPARE(spans(), (QList<QPoint>{{3, 2}, {2, 1}}));
+    toggle(s.form.resultColumnsMenu(), QStringLiteral("File"));
+    namedChild<QCheckBox>(s.form, "Check7")->setChecked(false); // the run's options hold, not the boxes'
+    s.port.inputs << QStringLiteral("drop");
+    s.form.removeResultsContaining();
+    QCOMPARE(spans(), (QList<QPoint>{{3, 2}}));
+
+    namedChild<QRadioButton>(s.form, "Option2")->setChecked(true);
+    namedChild<QLineEdit>(s.form, "Text2")->setText(QStringLiteral("42"));
+    s.form.startFiltering();
+    QCOMPARE(entries(s.form.resultList()), (QStringList{"none", "x 7 drop"}));
+    QCOMPARE(spans(), (QList<QPoint>{{-1, -1}, {-1, -1}})); // nothing for lines kept for lacking it
 }
 
 QTEST_MAIN(TestResultColumns)

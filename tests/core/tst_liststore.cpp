@@ -8,6 +8,7 @@
 #include "core/text/LocalFileName.h"
 
 #include <QRandomGenerator>
+#include <numeric>
 #include <QtTest>
 
 class ListStoreTest : public QObject {
@@ -25,6 +26,8 @@ private slots:
     void leadingMarkIsACharacter();
     void sortKeepsOriginsAndTies_data();
     void sortKeepsOriginsAndTies();
+    void sortByTextMatchesByteOrder_data();
+    void sortByTextMatchesByteOrder();
 };
 
 void ListStoreTest::operations()
@@ -223,6 +226,50 @@ void ListStoreTest::sortKeepsOriginsAndTies()
     QVERIFY(s.tryAppendLine("new", 3, LineNumber(7)));
     QCOMPARE(s.origin(s.count()).source, QStringLiteral("/d"));
     QCOMPARE(s.origin(s.count()).line->value, quint64(7));
+}
+
+void ListStoreTest::sortByTextMatchesByteOrder_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("ascending") << false;
+    QTest::newRow("descending") << true;
+}
+
+// Many entries from few bytes, with long shared beginnings, copies, zero
+// bytes, bytes beyond ASCII and entries that begin others: the order is
+// that of the bytes compared as unsigned, and copies keep their order.
+void ListStoreTest::sortByTextMatchesByteOrder()
+{
+    QFETCH(bool, descending);
+    QRandomGenerator random(7);
+    const QByteArray shared = QByteArray(20, 'p');
+    std::vector<QByteArray> entries;
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray e = random.bounded(3) == 0 ? shared.left(random.bounded(21)) : QByteArray();
+        const int more = random.bounded(12);
+        static const char alphabet[] = {'a', 'b', '\0', '\xC3', '\xFF', 'p'};
+        for (int k = 0; k < more; ++k)
+            e += alphabet[random.bounded(6)];
+        entries.push_back(e);
+    }
+    entries.push_back(QByteArray(5000, 'x')); // copies of one long entry
+    entries.push_back(QByteArray(5000, 'x'));
+    ListStore s;
+    s.beginSource(QStringLiteral("/s"));
+    for (size_t i = 0; i < entries.size(); ++i)
+        QVERIFY(s.tryAppendLine(entries[i].constData(), size_t(entries[i].size()), LineNumber(i + 1)));
+
+    SortList(s, SortKey::Text, descending);
+
+    std::vector<int> expected(entries.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const int c = QByteArrayView(entries[a]).compare(QByteArrayView(entries[b]));
+        return descending ? c > 0 : c < 0;
+    });
+    QCOMPARE(s.count(), qsizetype(entries.size()));
+    for (size_t k = 0; k < expected.size(); ++k) // each entry, copies in their first order
+        QCOMPARE(s.originAt(qsizetype(k)).line->value, quint64(expected[k] + 1));
 }
 
 QTEST_GUILESS_MAIN(ListStoreTest)

@@ -1,6 +1,9 @@
 #include "core/lists/ListSort.h"
 
+#include "core/base/MemoryGuard.h"
 #include "core/lists/ListStore.h"
+
+#include <new>
 
 #include <algorithm>
 #include <cstring>
@@ -141,6 +144,12 @@ void SortList(ListStore &list, SortKey key, bool descending)
     const qsizetype n = list.count();
     if (n < 2)
         return;
+    // What the sort holds at its peak: the index and the keys, the entries
+    // and their ends copied, and the new origins at worst a run a row (a
+    // sort by text mixes the sources). Asked once, before anything is taken.
+    const size_t perRow = sizeof(qsizetype) + 16 + sizeof(quint64) + 4 + 16;
+    if (!MemoryGuard::grants(size_t(n) * perRow + list.byteSize()))
+        throw std::bad_alloc();
     std::vector<qsizetype> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), qsizetype(0));
     auto sortBy = [&](auto less) {

@@ -15,5 +15,6 @@ enum class SortKey { Text, File, Line };
 // equal keep the order they had, in either direction. The order is chosen
 // over an index of the entries, and the entries are then moved once
 // (ListStore::reorder). Throws std::bad_alloc, with the list as it was,
-// when memory is refused.
+// when memory is refused; the memory guard is asked first for all the sort
+// will hold.
 void SortList(ListStore &list, SortKey key, bool descending);

@@ -28,6 +28,7 @@ private slots:
     void sortKeepsOriginsAndTies();
     void sortByTextMatchesByteOrder_data();
     void sortByTextMatchesByteOrder();
+    void sortRefusedByTheGuardChangesNothing();
 };
 
 void ListStoreTest::operations()
@@ -270,6 +271,24 @@ void ListStoreTest::sortByTextMatchesByteOrder()
     QCOMPARE(s.count(), qsizetype(entries.size()));
     for (size_t k = 0; k < expected.size(); ++k) // each entry, copies in their first order
         QCOMPARE(s.originAt(qsizetype(k)).line->value, quint64(expected[k] + 1));
+}
+
+void ListStoreTest::sortRefusedByTheGuardChangesNothing()
+{
+    ListStore s;
+    constexpr qsizetype Rows = 2'000'000; // the sort would hold more than the guard lets pass unasked
+    for (qsizetype i = 0; i < Rows; ++i) {
+        const char c = char('a' + (Rows - i) % 26);
+        s.appendBytes(&c, 1);
+    }
+    {
+        const auto noRoom = MemoryGuard::useProbe([] { return size_t(0); });
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, SortList(s, SortKey::Text, false));
+    }
+    QCOMPARE(s.count(), Rows);
+    QCOMPARE(s.text(1), QStringLiteral("c")); // as appended: 2 000 000 % 26 == 2
+    SortList(s, SortKey::Text, false); // with room it sorts
+    QCOMPARE(s.text(1), QStringLiteral("a"));
 }
 
 QTEST_GUILESS_MAIN(ListStoreTest)

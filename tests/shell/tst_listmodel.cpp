@@ -15,6 +15,7 @@ private slots:
     void modelSignalsAreConsistent();
     void longEntryShownCut();
     void selectedPosition();
+    void columnsComeAndGo();
     void matchSpan_data();
     void matchSpan();
     void matchSpanOutlivesNarrowingAndSorting();
@@ -85,6 +86,48 @@ void ListModelTest::selectedPosition()
     list.append(QStringLiteral("b"));
     v.setCurrentIndex(v.model()->index(1, 0));
     QCOMPARE(v.selectedPosition(), 2);
+}
+
+void ListModelTest::columnsComeAndGo()
+{
+    using C = ListModel::Column;
+    ListModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m.setHeading(QStringLiteral("Result(s)"));
+    m.append(QStringLiteral("typed")); // no origin known
+    m.store().beginSource(QStringLiteral("/d/a.log"));
+    QVERIFY(m.store().tryAppendLine("read", 4, LineNumber(12)));
+    m.sync();
+    auto row = [&](int r) {
+        QStringList out;
+        for (int c = 0; c < m.columnCount(); ++c)
+            out << m.index(r, c).data().toString();
+        return out;
+    };
+    auto heads = [&] {
+        QStringList out;
+        for (int c = 0; c < m.columnCount(); ++c)
+            out << m.headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    QCOMPARE(heads(), QStringList{"Result(s)"});
+    m.setColumns({C::Line, C::Text});
+    m.setColumns({C::File, C::Line, C::Text});
+    QCOMPARE(heads(), (QStringList{"File", "Line", "Result(s)"}));
+    QCOMPARE(row(0), (QStringList{"", "", "typed"}));
+    QCOMPARE(row(1), (QStringList{"/d/a.log", "12", "read"}));
+    QCOMPARE(m.index(1).data().toString(), QStringLiteral("read")); // a row's index is its text's
+    m.setColumns({C::File});                                       // the text stays, last
+    QCOMPARE(heads(), (QStringList{"File", "Result(s)"}));
+    m.setColumns({C::Text, C::File}); // another order: laid out anew
+    QCOMPARE(heads(), (QStringList{"Result(s)", "File"}));
+    m.setColumns({C::Text, C::Results});
+    QCOMPARE(heads(), (QStringList{"Result(s)", "Results"}));
+    m.setRowCounts({5});
+    QCOMPARE(row(0), (QStringList{"typed", "5"}));
+    QCOMPARE(row(1), (QStringList{"read", ""}));
+    m.removeAt(1);
+    QCOMPARE(row(0), (QStringList{"read", ""}));
 }
 
 namespace {

@@ -83,7 +83,7 @@ public:
     QMenu *sourceColumnsMenu();
     // A click on a result column's header: sorts the list by that column
     // (File: source then line; Line: line then source; the text by its
-    // characters), stably, ascending, or reversed when it is sorted by that
+    // characters' code points), stably, ascending, or reversed when it is sorted by that
     // column already. Clicks do nothing while only the text is shown.
     void sortResults(int section, Qt::SortOrder order);
 

@@ -77,7 +77,8 @@ public:
     void setMatch(const MatchOptions &options);
 
     // The Results column's figures, one an entry from the first; entries
-    // beyond them (added since) show nothing. removeAt() takes the entry's
+    // beyond them (added since), and a figure below 0 (a file whose turn
+    // did not come), show nothing. removeAt() takes the entry's
     // figure with it; clear() and setRowCounts({}) drop them all.
     void setRowCounts(std::vector<qsizetype> counts);
 
@@ -86,7 +87,7 @@ public:
     // tells the view. Throws std::bad_alloc with the list as it was.
     void sortBy(Column c, Qt::SortOrder order);
     // The column and direction of the last sort, until the list is cleared
-    // or sorted by nothing.
+    // or rows are added to it (removing rows keeps the order).
     struct Sorted {
         Column column;
         Qt::SortOrder order;

@@ -8,7 +8,7 @@ public:
     Answer messageBox(const QString &, Buttons, Icon, const QString &) override { return Answer::No; }
     QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
     QStringList openFiles(const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, QString * = nullptr) override { return {}; }
     QString browseForFolder(const QString &) override { return {}; }
     void openFolder(const QString &) override {}
     void openFile(const QString &) override {}

@@ -1,5 +1,6 @@
-// Narrowing and saving a large result list: builds a list of 10 million
-// log-like entries, times both pruning passes on it and a save of it, the
+// Narrowing, sorting and saving a large result list: builds a list of 10
+// million log-like entries, times both pruning passes on it, sorts by text
+// and by file (the entries from 64 sources in turn), and a save of it, the
 // save against cp of the saved file to the same folder, in turn.
 //
 // Usage: bench_results <output folder> [entries]
@@ -7,9 +8,12 @@
 // Prints one row per measurement, with the median seconds and their range:
 //   prune-containing-10M      <median s> (<min>-<max>)  <entries/s>  <peak RSS MiB>
 //   prune-not-containing-10M  ...
+//   sort-text-10M             <median s> (<min>-<max>)  <entries/s>  <peak RSS MiB>
+//   sort-file-10M             ...
 //   save-10M                  <median s> (<min>-<max>)  <MB/s>  <peak RSS MiB>
 //   cp-of-saved-file          <median s> (<min>-<max>)  and the median ratio save / cp
 #include "BenchStats.h"
+#include "core/lists/ListSort.h"
 #include "core/lists/ListStore.h"
 #include "core/lists/Pruning.h"
 #include "core/lists/ResultWriter.h"
@@ -76,6 +80,37 @@ void pruneRow(const char *name, qsizetype n, bool containing, const QString &tex
     std::fflush(stdout);
 }
 
+// The same entries as build(), the run's lines of 64 files taken in turn.
+void buildWithOrigins(ListStore &list, qsizetype n)
+{
+    ListStore plain;
+    build(plain, n);
+    const qsizetype perFile = qMax<qsizetype>(1, n / 64);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i % perFile == 0)
+            list.beginSource(QStringLiteral("/var/log/app/worker-%1.log").arg(63 - i / perFile));
+        const QByteArrayView b = plain.bytes(i);
+        list.tryAppendLine(b.data(), size_t(b.size()), LineNumber(quint64(i % perFile) * 3 + 1));
+    }
+}
+
+void sortRow(const char *name, qsizetype n, SortKey key)
+{
+    std::vector<double> times;
+    for (int r = 0; r < reps(); ++r) {
+        ListStore list;
+        buildWithOrigins(list, n);
+        QElapsedTimer t;
+        t.start();
+        SortList(list, key, false);
+        times.push_back(double(t.nsecsElapsed()) / 1e9);
+    }
+    const Spread s = spreadOf(times);
+    std::printf("%-26s %8.3f (%.3f-%.3f)  %12.0f  %8.1f\n", name, s.median, s.low, s.high, double(n) / s.median,
+                peakRssMiB());
+    std::fflush(stdout);
+}
+
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
 } // namespace
@@ -94,6 +129,8 @@ int main(int argc, char **argv)
     // "error" appears, in any case, in a quarter of the entries.
     pruneRow("prune-containing-10M", n, true, QStringLiteral("ERROR"));
     pruneRow("prune-not-containing-10M", n, false, QStringLiteral("error"));
+    sortRow("sort-text-10M", n, SortKey::Text);
+    sortRow("sort-file-10M", n, SortKey::File);
 
     ListStore list;
     build(list, n);

@@ -1,6 +1,8 @@
 // Scrolling a long result list in the real window, shown and painted
-// offscreen: fills the result list with 10 million log-like entries, then
-// times keys a user presses in it, each with the repaint it causes.
+// offscreen: fills the result list with 10 million log-like entries, as a
+// run for "WARN" would (so every row shown is matched again for its
+// highlight), then times keys a user presses in it, each with the repaint
+// it causes.
 //
 // usage: bench_view [entries]
 // BENCH_REPS=n in the environment: key presses per row (default 20).
@@ -12,6 +14,7 @@
 #include "BenchStats.h"
 #include "QuietPort.h"
 #include "core/lists/ListStore.h"
+#include "core/matching/Matcher.h"
 #include "shell/Form1.h"
 
 #include <QAbstractItemView>
@@ -64,6 +67,7 @@ int main(int argc, char **argv)
         results.store().appendBytes(line, size_t(len));
     }
     results.sync();
+    results.setMatch({Matcher::Keep::Containing, QStringLiteral("warn"), false, false});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;

@@ -22,7 +22,10 @@ public:
     // Multi-selection open dialog; an empty list means cancel.
     virtual QStringList openFiles(const QString &title, const QString &filter) = 0;
     // Save dialog that does not confirm overwriting itself; empty means cancel.
-    virtual QString saveFile(const QString &title, const QString &filter) = 0;
+    // With chosenType, it is set to the type of the filter (one of its
+    // ";;"-separated parts, as written there) that was selected when the
+    // user confirmed.
+    virtual QString saveFile(const QString &title, const QString &filter, QString *chosenType = nullptr) = 0;
     // Folder browser; empty means cancel.
     virtual QString browseForFolder(const QString &title) = 0;
     // Opens a folder in the desktop's file browser, without waiting.

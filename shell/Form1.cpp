@@ -244,6 +244,7 @@ void Form1::wireHandlers()
                 showInContext(resultView->selectedPosition());
         });
     }
+    wireColumns();
     sourceView->setDropHandlers(
         [this](const QMimeData *data, Qt::DropAction &effect) { judgeDragOverSources(data, effect); },
         [this](const QMimeData *data) { dropOnSources(data); });

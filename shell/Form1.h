@@ -88,6 +88,21 @@ public:
     // the Undo item alone. It deletes itself once closed.
     QMenu *resultMenu(qsizetype position);
 
+    // The columns beside the lists' text, each shown or hidden by a check
+    // item of a menu that a right click on the list's header opens: "File"
+    // and "Line" for the result list (left of the text, in that order),
+    // "Results" for the source list (how many lines each entry gave in the
+    // last run). None is shown at first; once start-up has read the choice
+    // from the settings, each change is kept there. The menus delete
+    // themselves once closed.
+    QMenu *resultColumnsMenu();
+    QMenu *sourceColumnsMenu();
+    // A click on a result column's header: sorts the list by that column
+    // (File: source then line; Line: line then source; the text by its
+    // characters' code points), stably, ascending, or reversed when it is sorted by that
+    // column already. Clicks do nothing while only the text is shown.
+    void sortResults(int section, Qt::SortOrder order);
+
     // Source list events.
     void removeSelectedSource();
     // A drag over the source list: refused (effect set to Qt::IgnoreAction)
@@ -128,6 +143,13 @@ private:
     void setTabPositions();
     void trackPointer();
     void showResultMenu(const QPoint &at);
+    void wireColumns();
+    void showColumns(ListModel &list, ListView &view, const QList<ListModel::Column> &columns);
+    void setResultColumn(ListModel::Column column, bool shown);
+    void setSourceResultsColumn(bool shown);
+    void keepColumnsWithSettings();
+    void showSortIndicator();
+    void sortResultsByHeaderClick(int section);
     // One local path as a drop takes it: a folder's tree walked, anything
     // else listed as it is. What could not be read joins `unread`. False
     // when the user stopped the walk: the rest of the drop is not taken.
@@ -144,7 +166,6 @@ private:
     QHash<QObject *, void (Form1::*)()> moveHandlers_;
     std::unique_ptr<Splash> splash_;
     ResultUndo resultUndo_;
-    MatchOptions resultOptions_; // of the run that made the result list
 
     // The controls, built by buildControls() and owned by the window.
     ListView *sourceView = nullptr;
@@ -167,4 +188,5 @@ private:
     QCheckBox *regexBox = nullptr;
     SearchHistory *containingHistory_ = nullptr; // the texts each box was last run with
     SearchHistory *notContainingHistory_ = nullptr;
+    bool columnsKept_ = false; // the columns shown are read from and kept in the settings
 };

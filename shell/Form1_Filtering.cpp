@@ -35,9 +35,13 @@ constexpr int RestorePointer = 144;
 // run's hooks are the steps that report: TakePath, ReadFile, and
 // AppendContaining or AppendNotContaining. "Cancel" in the progress window
 // stops the run at the end of the block it is in; the lines kept so far stay.
+// gave[i] is set to the lines source i + 1 gave (none for a file that
+// failed); it stays -1 for the files whose turn did not come.
 FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListModel &sources, ListModel &results,
-                                  const FilteringRun::Options &options)
+                                  const FilteringRun::Options &options, std::vector<qsizetype> &gave)
 {
+    gave.assign(size_t(sources.count()), -1);
+    qsizetype before = 0; // the result list's length as the current file began
     WorkFeedback feedback(&window, applicationTitle(), WorkFeedback::Input::Held, WorkFeedback::Stop::OnCancel);
     FilteringRun *running = nullptr;
     const qsizetype n = sources.count();
@@ -69,6 +73,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     hooks.fileStarted = [&](qsizetype i, const QString &) {
         current = i;
         member.clear();
+        before = results.store().count();
         trap.faultPoint(ReadFile);
     };
     hooks.memberStarted = [&](qsizetype, const QStringList &chain) { member = chain.join(QLatin1Char('!')); };
@@ -81,7 +86,10 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
         publish(); // the view learns that the file's lines were taken back
         trap.fail(ReadFile, e);
     };
-    hooks.fileEnded = [&](qsizetype i) { tick(double(i) / double(n)); };
+    hooks.fileEnded = [&](qsizetype i) {
+        gave[size_t(i - 1)] = results.store().count() - before;
+        tick(double(i) / double(n));
+    };
     // A line that cannot be added is reported at its append step, once per
     // run; the run goes on with the next line.
     hooks.appendFailed = [&](std::exception_ptr e) {
@@ -131,13 +139,16 @@ void Form1::startFiltering()
         trap.step(ReadMatchCase, [&] { options.matchCase = chosen.matchCase; });
         trap.step(ClearResults, [&] {
             resultUndo_.forget(); // the removals were of the run before
-            resultOptions_ = chosen;
             resultList().clear();
+            resultList().setMatch(chosen);
+            sourceList().setRowCounts({});
         });
         options.keep = chosen.keep;
         options.text = chosen.text;
         options.regex = chosen.regex;
-        const FilteringRun::Outcome outcome = filterFiles(trap, *this, sourceList(), resultList(), options);
+        std::vector<qsizetype> gave;
+        const FilteringRun::Outcome outcome = filterFiles(trap, *this, sourceList(), resultList(), options, gave);
+        sourceList().setRowCounts(std::move(gave));
         trap.step(ShowOutcome, [&] {
             showMessage(port_, outcome.stopped ? FilteringRun::stoppedMessage(outcome, resultList().count(),
                                                                                 sourceList().count())

@@ -72,7 +72,8 @@ ContextWindow *Form1::showInContext(qsizetype position)
         return nullptr;
     ContextWindow *window = nullptr;
     try {
-        window = ContextWindow::open(origin.source, origin.members, origin.line->value, origin.stamp, resultOptions_,
+        window = ContextWindow::open(origin.source, origin.members, origin.line->value, origin.stamp,
+                                     resultList().match().value_or(MatchOptions{Matcher::Keep::Nothing, {}, false, false}),
                                      this);
     } catch (const SourceError &e) {
         showMessage(port_, QString::fromUtf8(e.what()));

@@ -140,15 +140,20 @@ struct SaveDialogSetup {
     QString fileName;
     QString title;
     QString filter;
+    QString chosenType; // the filter's type the user left selected
 };
+
+// The save dialog's last type: the list with where each line came from.
+const QString CsvType = QStringLiteral("CSV With File And Line (*.csv)");
 
 // Steps 130 to 140: the list as it stands now goes to a temporary file that
 // replaces the target only when all of it is written. Any failure here is
 // reported once and ends the save: a save that fails leaves the old file as
 // it was. True when the file is in place.
-bool writeResults(QWidget &window, StepTrap &trap, const ListModel &results, const QString &path)
+bool writeResults(QWidget &window, StepTrap &trap, const ListModel &results, const QString &path,
+                  ResultWriter::Format format)
 {
-    ResultWriter writer(path);
+    ResultWriter writer(path, format);
     if (!trap.step(SaveStep::OpenTemporary, [&] { writer.open(); }))
         return false;
     // The save writes what the list held when writing began; the window may
@@ -208,8 +213,11 @@ void Form1::saveResults()
     SaveDialogSetup dialog;
     trap.step(SaveStep::ClearFileName, [&] { dialog.fileName.clear(); });
     trap.step(SaveStep::SetTitle, [&] { dialog.title = QStringLiteral("Save"); });
-    trap.step(SaveStep::SetFilter, [&] { dialog.filter = QStringLiteral("Text Files (*.txt);;All Files (*.*)"); });
-    trap.step(SaveStep::ShowDialog, [&] { dialog.fileName = port_.saveFile(dialog.title, dialog.filter); });
+    trap.step(SaveStep::SetFilter, [&] {
+        dialog.filter = QStringLiteral("Text Files (*.txt);;All Files (*.*);;") + CsvType;
+    });
+    trap.step(SaveStep::ShowDialog,
+              [&] { dialog.fileName = port_.saveFile(dialog.title, dialog.filter, &dialog.chosenType); });
     QString path;
     trap.step(SaveStep::TakePath, [&] { path = dialog.fileName; });
     if (trap.value(SaveStep::TestCancelled, false, [&] { return path.isEmpty(); }))
@@ -229,7 +237,8 @@ void Form1::saveResults()
         return;
 
     trap.step(SaveStep::ShowBusy, [&] { setMousePointer(PointerBusy); });
-    if (writeResults(*this, trap, resultList(), path))
+    const auto format = dialog.chosenType == CsvType ? ResultWriter::Format::CsvWithOrigins : ResultWriter::Format::Lines;
+    if (writeResults(*this, trap, resultList(), path, format))
         trap.step(SaveStep::ShowDone, [&] { showMessage(port_, QStringLiteral("Done.")); });
     trap.step(SaveStep::RestorePointer, [&] { setMousePointer(PointerDefault); });
 }

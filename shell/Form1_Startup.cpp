@@ -48,6 +48,7 @@ void Form1::startUp()
     sourceView->setColumnWidth(0, px(7000));
     resultList_.setHeading(QStringLiteral("Result(s)"));
     resultView->setColumnWidth(0, px(7000));
+    keepColumnsWithSettings();
 }
 
 // Ends the process at once: no question, nothing saved, and no further

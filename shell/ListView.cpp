@@ -1,11 +1,50 @@
 #include "shell/ListView.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <memory>
+
+namespace {
+
+// Draws a soft yellow behind the part of an entry's text that made it pass
+// (ListModel::MatchSpanRole), then the entry as usual on top, so the text
+// keeps its colour. A selected row shows the selection alone.
+class MatchDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant span = index.data(ListModel::MatchSpanRole);
+        if (span.isValid() && !(option.state & QStyle::State_Selected)) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            const QWidget *w = option.widget;
+            const QStyle *style = w ? w->style() : QApplication::style();
+            // The text's box as the style lays it out, less the margin it
+            // leaves on each side of the text.
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+            const QRect text =
+                style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w).adjusted(margin, 0, -margin, 0);
+            const QPoint s = span.toPoint();
+            const QFontMetrics metrics(opt.font);
+            const int left = text.left() + metrics.horizontalAdvance(opt.text.left(s.x()));
+            const int width = metrics.horizontalAdvance(opt.text.mid(s.x(), s.y()));
+            const QRect mark = QRect(left, text.top(), width, text.height()) & text;
+            if (!mark.isEmpty())
+                painter->fillRect(mark, QColor(255, 232, 120));
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
 
 ListView::ListView(ListModel &list, QWidget *parent) : QTableView(parent)
 {
@@ -25,6 +64,7 @@ ListView::ListView(ListModel &list, QWidget *parent) : QTableView(parent)
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     horizontalHeader()->setStretchLastSection(false);
+    setItemDelegate(new MatchDelegate(this));
 }
 
 void ListView::fitRowHeight()

@@ -7,8 +7,9 @@
 
 class QMimeData;
 
-// A list view of one column under a header, showing a ListModel it is given
-// (the window owns both lists). Rows have
+// A list view of a ListModel's columns under a header (the window owns both
+// lists); the part of an entry that made it pass its run
+// (ListModel::MatchSpanRole) is drawn on a soft yellow. Rows have
 // one fixed height and only the visible ones are drawn, so millions of
 // entries fill and scroll freely. The view keeps no text of its own; Qt's
 // table view does keep about ten bytes per row for its (hidden) row header.

@@ -57,12 +57,21 @@ QStringList QtDialogPort::openFiles(const QString &title, const QString &filter)
     return picks;
 }
 
-QString QtDialogPort::saveFile(const QString &title, const QString &filter)
+QString QtDialogPort::saveFile(const QString &title, const QString &filter, QString *chosenType)
 {
+    QString selected;
     const QString answer = QFileDialog::getSaveFileName(parent_, title, LastFolder::get(),
-                                                        forThisPlatform(filter), nullptr,
+                                                        forThisPlatform(filter), &selected,
                                                         QFileDialog::DontConfirmOverwrite);
     LastFolder::rememberFileIn(answer);
+    if (chosenType) {
+        // The type as the caller wrote it, not as it was shown here.
+        const QStringList types = filter.split(QStringLiteral(";;"));
+        *chosenType = types.value(0);
+        for (const QString &type : types)
+            if (forThisPlatform(type) == selected)
+                *chosenType = type;
+    }
     return answer;
 }
 

@@ -16,7 +16,7 @@ public:
     Answer messageBox(const QString &text, Buttons buttons, Icon icon, const QString &title) override;
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QStringList openFiles(const QString &title, const QString &filter) override;
-    QString saveFile(const QString &title, const QString &filter) override;
+    QString saveFile(const QString &title, const QString &filter, QString *chosenType = nullptr) override;
     QString browseForFolder(const QString &title) override;
     void openFolder(const QString &path) override;
     void openFile(const QString &path) override;

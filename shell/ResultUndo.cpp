@@ -11,14 +11,14 @@ QString ResultUndo::actionText() const
 }
 
 ResultUndo::Change::Change(ResultUndo &undo, ListModel &results, QString what)
-    : undo_(undo), results_(results), what_(std::move(what)), before_(results.snapshot())
+    : undo_(undo), results_(results), what_(std::move(what)), before_(results.snapshot()), sorted_(results.sorted())
 {
 }
 
 void ResultUndo::Change::commit()
 {
     if (before_ && results_.count() < before_->count())
-        undo_.steps_.push_back({what_, std::move(before_)});
+        undo_.steps_.push_back({what_, std::move(before_), sorted_});
     before_.reset();
 }
 
@@ -26,9 +26,9 @@ bool ResultUndo::undo(ListModel &results)
 {
     if (steps_.empty())
         return false;
-    std::shared_ptr<const ListStore> list = std::move(steps_.back().list);
+    Step step = std::move(steps_.back());
     steps_.pop_back();
-    results.restore(std::move(list));
+    results.restore(std::move(step.list), step.sorted);
     return true;
 }
 

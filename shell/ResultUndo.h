@@ -1,19 +1,19 @@
 #pragma once
 #include "core/lists/ListStore.h"
+#include "shell/ListModel.h"
 
 #include <QString>
 
 #include <deque>
 #include <memory>
-
-class ListModel;
+#include <optional>
 
 // The changes of the result list that can be taken back: each change that
 // removes results (a narrowing pass, "Clear List") first sets the list
 // aside as it stood, entries and origins, and Undo puts back the newest one
-// set aside. The list set aside is the model's snapshot, so clearing costs
-// no copy; a narrowing pass works on a copy the model makes (ListModel's
-// copy on write).
+// set aside, shown sorted as it was then. The list set aside is the model's
+// snapshot, so clearing costs no copy; a narrowing pass works on a copy the
+// model makes (ListModel's copy on write).
 //
 // Memory: the steps held are given up oldest first when the memory guard
 // says memory is short, and Undo then goes back as far as what is left.
@@ -41,6 +41,7 @@ public:
         ListModel &results_;
         QString what_;
         std::shared_ptr<const ListStore> before_;
+        std::optional<ListModel::Sorted> sorted_; // how it was sorted then
     };
 
     // Puts back the newest list set aside; false when there is none.
@@ -57,6 +58,7 @@ private:
     struct Step {
         QString what;
         std::shared_ptr<const ListStore> list;
+        std::optional<ListModel::Sorted> sorted;
     };
     std::deque<Step> steps_;
 };

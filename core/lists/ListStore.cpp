@@ -129,3 +129,21 @@ void ListStore::removeWhere(const std::function<bool(QByteArrayView)> &drop)
     ends_.truncate(size_t(kept) * sizeof(uint64_t));
     origins.finish();
 }
+
+void ListStore::reorder(const std::vector<qsizetype> &order)
+{
+    GrowBuffer arena, ends;
+    if (!arena.tryReserve(arena_.size()) || !ends.tryReserve(ends_.size()))
+        throw std::bad_alloc();
+    for (const qsizetype i : order) {
+        const QByteArrayView b = bytes(i);
+        if (!b.isEmpty())
+            arena.append(b.data(), size_t(b.size()));
+        const uint64_t e = arena.size();
+        ends.append(&e, sizeof e);
+    }
+    Origins origins = origins_.reordered(order);
+    arena_ = std::move(arena);
+    ends_ = std::move(ends);
+    origins_ = std::move(origins);
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <vector>
 
 // Raised for a position outside 1..count; its text is the user-facing description.
 class ListPositionError : public DescribedError {
@@ -82,6 +83,8 @@ public:
     // entries appended without an origin); throws ListPositionError outside
     // 1..count().
     Origins::Origin origin(qsizetype position) const;
+    // The same at a 0-based index (no range check).
+    Origins::Origin originAt(qsizetype index) const { return origins_.at(index); }
 
     // Makes this store, which must be empty, a copy of `other`.
     void copyFrom(const ListStore &other);
@@ -95,6 +98,13 @@ public:
     // others keep their order. Same result as removing them one by one from
     // the highest position down.
     void removeWhere(const std::function<bool(QByteArrayView)> &drop);
+    // Puts the entries in a new order: entry order[k] (0-based) becomes
+    // the k-th, with its origin. order must be a permutation of 0..count()-1.
+    // Built beside the old entries and put in their place at the end, so a
+    // failure (std::bad_alloc) leaves the store as it was.
+    void reorder(const std::vector<qsizetype> &order);
+    // The origins of all entries, for work over the whole list.
+    const Origins &origins() const { return origins_; }
 
 private:
     bool tryAppendEntry(const char *p, size_t n)

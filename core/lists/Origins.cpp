@@ -101,6 +101,58 @@ Origins::Origin Origins::at(qsizetype row) const
     return {source.path, source.members, LineNumber((quint64(run.lineHigh) << 32) | lines()[row]), source.stamp};
 }
 
+QStringList Origins::shownSources() const
+{
+    QStringList names;
+    names.reserve(qsizetype(sources_.size()));
+    for (const Source &s : sources_)
+        names << Origin::shownSource(s.path, s.members);
+    return names;
+}
+
+void Origins::rowKeys(qsizetype rows, std::vector<quint32> &source, std::vector<quint64> &line) const
+{
+    source.assign(size_t(rows), UnknownSource);
+    line.assign(size_t(rows), 0);
+    if (!active())
+        return;
+    const qsizetype recorded = qMin(rows, qsizetype(lines_.size() / sizeof(quint32)));
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        const Run &run = runs_[r];
+        const qsizetype end = r + 1 < runs_.size() ? qsizetype(runs_[r + 1].firstRow) : recorded;
+        if (run.source == NoSource)
+            continue;
+        for (auto row = qsizetype(run.firstRow); row < qMin(end, recorded); ++row) {
+            source[size_t(row)] = run.source;
+            line[size_t(row)] = (quint64(run.lineHigh) << 32) | lines()[row];
+        }
+    }
+}
+
+Origins Origins::reordered(const std::vector<qsizetype> &order) const
+{
+    Origins o;
+    if (!active())
+        return o;
+    o.sources_ = sources_;
+    o.pending_ = pending_;
+    o.sourceBytes_ = sourceBytes_;
+    o.fileSources_ = fileSources_;
+    o.current_ = current_;
+    if (!o.lines_.tryReserve(order.size() * sizeof(quint32)))
+        throw std::bad_alloc();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const qsizetype row = order[i];
+        const auto after = std::upper_bound(runs_.begin(), runs_.end(), quint64(row),
+                                            [](quint64 r, const Run &run) { return r < run.firstRow; });
+        const Run &run = *(after - 1);
+        const quint64 line = run.source == NoSource ? 0 : (quint64(run.lineHigh) << 32) | lines()[row];
+        if (!o.tryRecordAs(qsizetype(i), run.source, line))
+            throw std::bad_alloc();
+    }
+    return o;
+}
+
 void Origins::dropEmptyRuns(qsizetype rows)
 {
     std::vector<Run> kept;

@@ -55,6 +55,19 @@ public:
     bool tryRecordUnknown(qsizetype row);
     Origin at(qsizetype row) const;
 
+    // The sources named so far, by index, as shown (Origin::shownSource).
+    QStringList shownSources() const;
+    // The source of a row that has none known, in rowKeys().
+    static constexpr quint32 UnknownSource = 0xFFFFFFFFu;
+    // For each of the first `rows` rows in order, in one pass: the index of
+    // its source in shownSources() (UnknownSource when not known) and its line
+    // number (0 when not known).
+    void rowKeys(qsizetype rows, std::vector<quint32> &source, std::vector<quint64> &line) const;
+    // The origins of the rows order[0], order[1], ... as rows 0, 1, ...: the
+    // origins of a list whose entries were put in that order. Throws
+    // std::bad_alloc when memory is refused.
+    Origins reordered(const std::vector<qsizetype> &order) const;
+
     void truncate(qsizetype rows);
     void removeAt(qsizetype row);
     void clear();
@@ -77,7 +90,7 @@ public:
     };
 
 private:
-    static constexpr quint32 NoSource = 0xFFFFFFFFu;
+    static constexpr quint32 NoSource = UnknownSource;
     static constexpr quint32 PendingSource = 0xFFFFFFFEu; // begun, no origin recorded from it yet
     struct Source {
         QString path;

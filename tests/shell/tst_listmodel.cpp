@@ -2,6 +2,7 @@
 // relies on, long entries shown cut, and the selected position.
 #include "core/base/FaultPoints.h"
 #include "core/lists/ListStore.h"
+#include "core/matching/Matcher.h"
 #include "shell/ListView.h"
 
 #include <QAbstractItemModelTester>
@@ -14,6 +15,10 @@ private slots:
     void modelSignalsAreConsistent();
     void longEntryShownCut();
     void selectedPosition();
+    void columnsComeAndGo();
+    void matchSpan_data();
+    void matchSpan();
+    void matchSpanOutlivesNarrowingAndSorting();
 };
 
 void ListModelTest::modelSignalsAreConsistent()
@@ -81,6 +86,127 @@ void ListModelTest::selectedPosition()
     list.append(QStringLiteral("b"));
     v.setCurrentIndex(v.model()->index(1, 0));
     QCOMPARE(v.selectedPosition(), 2);
+}
+
+void ListModelTest::columnsComeAndGo()
+{
+    using C = ListModel::Column;
+    ListModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m.setHeading(QStringLiteral("Result(s)"));
+    m.append(QStringLiteral("typed")); // no origin known
+    m.store().beginSource(QStringLiteral("/d/a.log"));
+    QVERIFY(m.store().tryAppendLine("read", 4, LineNumber(12)));
+    m.sync();
+    auto row = [&](int r) {
+        QStringList out;
+        for (int c = 0; c < m.columnCount(); ++c)
+            out << m.index(r, c).data().toString();
+        return out;
+    };
+    auto heads = [&] {
+        QStringList out;
+        for (int c = 0; c < m.columnCount(); ++c)
+            out << m.headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    QCOMPARE(heads(), QStringList{"Result(s)"});
+    m.setColumns({C::Line, C::Text});
+    m.setColumns({C::File, C::Line, C::Text});
+    QCOMPARE(heads(), (QStringList{"File", "Line", "Result(s)"}));
+    QCOMPARE(row(0), (QStringList{"", "", "typed"}));
+    QCOMPARE(row(1), (QStringList{"/d/a.log", "12", "read"}));
+    QCOMPARE(m.index(1).data().toString(), QStringLiteral("read")); // a row's index is its text's
+    m.setColumns({C::File});                                       // the text stays, last
+    QCOMPARE(heads(), (QStringList{"File", "Result(s)"}));
+    m.setColumns({C::Text, C::File}); // another order: laid out anew
+    QCOMPARE(heads(), (QStringList{"Result(s)", "File"}));
+    m.setColumns({C::Text, C::Results});
+    QCOMPARE(heads(), (QStringList{"Result(s)", "Results"}));
+    m.setRowCounts({5});
+    QCOMPARE(row(0), (QStringList{"typed", "5"}));
+    QCOMPARE(row(1), (QStringList{"read", ""}));
+    m.removeAt(1);
+    QCOMPARE(row(0), (QStringList{"read", ""}));
+}
+
+namespace {
+QString u(const char16_t *s) { return QString::fromUtf16(s); }
+const QPoint None(-1, -1);
+} // namespace
+
+void ListModelTest::matchSpan_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QPoint>("span"); // first UTF-16 unit and length in the text shown; None for none
+    const int containing = int(Matcher::Keep::Containing), notContaining = int(Matcher::Keep::NotContaining);
+    QTest::newRow("literal, case ignored") << containing << "err" << false << false << "An ERROR, an error"
+                                           << QPoint(3, 3);
+    QTest::newRow("literal, case matched") << containing << "Err" << true << false << "ERR Err" << QPoint(4, 3);
+    QTest::newRow("literal after non-ASCII")
+        << containing << "err" << false << false << u(u"\u00E9\u00E9x ERR") << QPoint(4, 3);
+    QTest::newRow("literal after a pair of surrogates")
+        << containing << "x" << false << false << u(u"\U0001F600 x") << QPoint(3, 1);
+    QTest::newRow("non-ASCII literal") << containing << u(u"\u00E9t\u00E9") << true << false
+                                       << u(u"l'\u00E9t\u00E9 \u20AC") << QPoint(2, 3);
+    QTest::newRow("expression") << containing << "\\d+" << false << true << "abc 123 45" << QPoint(4, 3);
+    QTest::newRow("expression, case ignored") << containing << "w.rn" << false << true << "a WARN" << QPoint(2, 4);
+    QTest::newRow("expression after non-ASCII")
+        << containing << "b+" << false << true << u(u"\u65E5\u672C bbb") << QPoint(3, 3);
+    QTest::newRow("not containing: nothing") << notContaining << "x" << false << false << "abc" << None;
+    QTest::newRow("entry without the text") << containing << "zz" << false << false << "abc" << None;
+    QTest::newRow("empty text: nothing") << containing << "" << false << false << "abc" << None;
+    QTest::newRow("past the cut: nothing")
+        << containing << "err" << false << false << QString(5000, QLatin1Char('a')) + "ERR" << None;
+    QTest::newRow("across the cut: what is shown")
+        << containing << "err" << false << false << QString(3998, QLatin1Char('a')) + "ERRx" + QString(50, 'b')
+        << QPoint(3998, 2);
+}
+
+void ListModelTest::matchSpan()
+{
+    QFETCH(int, keep);
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, regex);
+    QFETCH(QString, entry);
+    QFETCH(QPoint, span);
+    ListModel m;
+    m.append(entry);
+    m.setMatch({Matcher::Keep(keep), text, matchCase, regex});
+    const QVariant got = m.index(0, 0).data(ListModel::MatchSpanRole);
+    QCOMPARE(got.isValid() ? got.toPoint() : None, span);
+    if (got.isValid()) // the span lies in the text shown
+        QVERIFY(got.toPoint().x() + got.toPoint().y() <= m.index(0, 0).data().toString().size());
+}
+
+void ListModelTest::matchSpanOutlivesNarrowingAndSorting()
+{
+    ListModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const char *t : {"c warn", "a WARN", "b none"})
+        m.append(QString::fromLatin1(t));
+    m.setMatch({Matcher::Keep::Containing, QStringLiteral("warn"), false, false});
+    auto spans = [&] {
+        QList<QPoint> out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QVariant v = m.index(r, 0).data(ListModel::MatchSpanRole);
+            out << (v.isValid() ? v.toPoint() : None);
+        }
+        return out;
+    };
+    QCOMPARE(spans(), (QList<QPoint>{{2, 4}, {2, 4}, None}));
+    m.removeAt(1);
+    m.sortBy(ListModel::Column::Text, Qt::AscendingOrder);
+    QCOMPARE(m.text(1), QStringLiteral("a WARN"));
+    QCOMPARE(spans(), (QList<QPoint>{{2, 4}, None}));
+    m.clear(); // Undo may bring the entries back: the run's match stays
+    m.append(QStringLiteral("a warn"));
+    QCOMPARE(spans(), QList<QPoint>{QPoint(2, 4)});
 }
 
 QTEST_MAIN(ListModelTest)

@@ -38,7 +38,7 @@ QAction *undoItem(Form1 &form, std::unique_ptr<QMenu> &menu)
 }
 
 // Runs one step: "containing X", "not containing X", "clear", "undo" (by
-// Ctrl+Z in the list) or "run".
+// Ctrl+Z in the list), "sort" (by text, descending) or "run".
 void act(Form1 &form, ScriptedDialogPort &port, const QString &step)
 {
     if (step.startsWith(QLatin1String("containing "))) {
@@ -47,6 +47,8 @@ void act(Form1 &form, ScriptedDialogPort &port, const QString &step)
     } else if (step.startsWith(QLatin1String("not containing "))) {
         port.inputs << step.mid(15);
         form.removeResultsNotContaining();
+    } else if (step == QLatin1String("sort")) {
+        form.resultList().sortBy(ListModel::Column::Text, Qt::DescendingOrder);
     } else if (step == QLatin1String("clear")) {
         form.clearResults();
     } else if (step == QLatin1String("undo")) {
@@ -79,6 +81,7 @@ void ResultUndoTest::sequences_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QList<QStringList>>("rows");  // after each step
     QTest::addColumn<QStringList>("items");        // the Undo item after each step ("" disabled "Undo")
+    QTest::addColumn<bool>("sortedAtEnd");         // the list shown as sorted after the last step
 
     const QStringList all = {"a1 a.txt:1", "b1 a.txt:2", "ab a.txt:3", "b2 b.txt:1", "a2 b.txt:3"};
     const QStringList noA = {"b1 a.txt:2", "b2 b.txt:1"};
@@ -89,23 +92,31 @@ void ResultUndoTest::sequences_data()
 
     QTest::newRow("prune, prune, undo, undo")
         << QStringList{"containing a", "not containing 2", "undo", "undo"}
-        << QList<QStringList>{noA, {"b2 b.txt:1"}, noA, all} << QStringList{undoC, undoN, undoC, ""};
+        << QList<QStringList>{noA, {"b2 b.txt:1"}, noA, all} << QStringList{undoC, undoN, undoC, ""} << false;
     QTest::newRow("clear, undo") << QStringList{"clear", "undo"} << QList<QStringList>{none, all}
-                                 << QStringList{undoClear, ""};
+                                 << QStringList{undoClear, ""} << false;
     QTest::newRow("prune, clear, undo, undo, undo")
         << QStringList{"containing 1", "clear", "undo", "undo", "undo"}
         << QList<QStringList>{{"ab a.txt:3", "b2 b.txt:1", "a2 b.txt:3"}, none,
                               {"ab a.txt:3", "b2 b.txt:1", "a2 b.txt:3"}, all, all}
-        << QStringList{undoC, undoClear, undoC, "", ""};
+        << QStringList{undoC, undoClear, undoC, "", ""} << false;
     QTest::newRow("prune, new run, undo disabled")
         << QStringList{"containing a", "run", "undo"} << QList<QStringList>{noA, all, all}
-        << QStringList{undoC, "", ""};
+        << QStringList{undoC, "", ""} << false;
     QTest::newRow("a pass that removes nothing is no step")
         << QStringList{"containing a", "containing zz", "undo"} << QList<QStringList>{noA, noA, all}
-        << QStringList{undoC, undoC, ""};
+        << QStringList{undoC, undoC, ""} << false;
     QTest::newRow("clearing an empty list is no step")
         << QStringList{"clear", "clear", "undo"} << QList<QStringList>{none, none, all}
-        << QStringList{undoClear, undoClear, ""};
+        << QStringList{undoClear, undoClear, ""} << false;
+    // The list comes back as it was shown before the change, sorted or not.
+    const QStringList sorted = {"b2 b.txt:1", "b1 a.txt:2", "ab a.txt:3", "a2 b.txt:3", "a1 a.txt:1"};
+    QTest::newRow("sort, prune, undo") << QStringList{"sort", "containing a", "undo"}
+                                       << QList<QStringList>{sorted, {"b2 b.txt:1", "b1 a.txt:2"}, sorted}
+                                       << QStringList{"", undoC, ""} << true;
+    QTest::newRow("prune, sort, undo") << QStringList{"containing a", "sort", "undo"}
+                                       << QList<QStringList>{noA, {"b2 b.txt:1", "b1 a.txt:2"}, all}
+                                       << QStringList{undoC, undoC, ""} << false;
 }
 
 void ResultUndoTest::sequences()
@@ -113,6 +124,7 @@ void ResultUndoTest::sequences()
     QFETCH(QStringList, steps);
     QFETCH(QList<QStringList>, rows);
     QFETCH(QStringList, items);
+    QFETCH(bool, sortedAtEnd);
 
     TempFiles dir;
     port_ = std::make_unique<ScriptedDialogPort>();
@@ -137,6 +149,7 @@ void ResultUndoTest::sequences()
         QCOMPARE(item->text(), items[i].isEmpty() ? QStringLiteral("Undo") : items[i]);
         QCOMPARE(item->isEnabled(), !items[i].isEmpty());
     }
+    QCOMPARE(form.resultList().sorted().has_value(), sortedAtEnd);
 }
 
 void ResultUndoTest::memoryShort_data()

@@ -4,6 +4,7 @@
 #include "core/base/FaultPoints.h"
 #include "core/lists/ListStore.h"
 #include "core/lists/ResultWriter.h"
+#include "core/text/Wtf8.h"
 #include "shell/ErrorReport.h"
 #include "shell/Form1.h"
 #include "shell/StepTrap.h"
@@ -68,6 +69,9 @@ private slots:
 
     void savedBytes_data();
     void savedBytes();
+    void csvBytes_data();
+    void csvBytes();
+    void csvAfterARun();
     void wholeJobFromUtf16Source();
     void nameWithoutExtensionStaysSo();
     void cancelWritesNothing();
@@ -111,26 +115,132 @@ void SavingTest::savedBytes()
 {
     QFETCH(QStringList, list);
     QFETCH(QByteArray, bytes);
+    // Both plain types write the same bytes.
+    for (const QString &type : {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")}) {
+        TempFiles dir;
+        Saving s;
+        fill(s.results, list);
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("out.txt"));
+        s.port.savePicks << path;
+        s.port.saveTypes << type;
+
+        s.form.saveResults();
+
+        QCOMPARE(TempFiles::read(path), bytes);
+        QCOMPARE(QFileInfo(path).size(), qint64(bytes.size()));
+        QCOMPARE(folderListing(dir.path()), QStringList{"out.txt"});
+        // The dialog as set up, no question for a new file, then "Done.".
+        QCOMPARE(s.port.shown.size(), 2);
+        QCOMPARE(s.port.shown[0].kind, QStringLiteral("save"));
+        QCOMPARE(s.port.shown[0].text, QStringLiteral("Save"));
+        QCOMPARE(s.port.shown[0].title,
+                 QStringLiteral("Text Files (*.txt);;All Files (*.*);;CSV With File And Line (*.csv)"));
+        QCOMPARE(s.port.shown[1].text, QStringLiteral("Done."));
+        QCOMPARE(s.port.shown[1].title, QStringLiteral("Norvale"));
+        QCOMPARE(s.port.shown[1].extra, QStringLiteral("Ok/None"));
+        QCOMPARE(entries(s.results), list); // the list is only read
+    }
+}
+
+// One result for the CSV table: its source ("" for an unknown origin), its
+// line number there, and its text.
+struct CsvEntry {
+    QString source;
+    quint64 line;
+    QString text;
+};
+using CsvEntries = QList<CsvEntry>;
+Q_DECLARE_METATYPE(CsvEntries)
+
+void SavingTest::csvBytes_data()
+{
+    QTest::addColumn<CsvEntries>("list");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray head("\xEF\xBB\xBF" "File,Line,Text\r\n");
+    QTest::newRow("empty list: mark and header") << CsvEntries{} << head;
+    QTest::newRow("plain fields unquoted")
+        << CsvEntries{{"/d/a.log", 3, "alpha beta"}, {"/d/a.log", 17, "gamma"}}
+        << head + "/d/a.log,3,alpha beta\r\n/d/a.log,17,gamma\r\n";
+    QTest::newRow("comma quoted") << CsvEntries{{"/d/a.log", 1, "a,b"}} << head + "/d/a.log,1,\"a,b\"\r\n";
+    QTest::newRow("quotes doubled")
+        << CsvEntries{{"/d/a.log", 2, "say \"hi\""}, {"/d/a.log", 3, "\""}}
+        << head + "/d/a.log,2,\"say \"\"hi\"\"\"\r\n/d/a.log,3,\"\"\"\"\r\n";
+    QTest::newRow("CR and LF inside quoted")
+        << CsvEntries{{"/d/a.log", 4, "one\rtwo"}, {"/d/a.log", 5, "x\ny"}}
+        << head + "/d/a.log,4,\"one\rtwo\"\r\n/d/a.log,5,\"x\ny\"\r\n";
+    QTest::newRow("tab and semicolon unquoted")
+        << CsvEntries{{"/d/a.log", 6, "a\tb;c"}} << head + "/d/a.log,6,a\tb;c\r\n";
+    QTest::newRow("empty text") << CsvEntries{{"/d/a.log", 7, ""}} << head + "/d/a.log,7,\r\n";
+    QTest::newRow("non-ASCII as UTF-8, surrogate as ?")
+        << CsvEntries{{u(u"/d/\u00E9t\u00E9.log"), 8, u(u"Gr\u00FC\u00DFe \u20AC") + QChar(0xD800)}}
+        << head + "/d/\xC3\xA9t\xC3\xA9.log,8,Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC?\r\n";
+    QTest::newRow("source with comma and quote quoted")
+        << CsvEntries{{"/d/a,\"b\".log", 9, "t"}} << head + "\"/d/a,\"\"b\"\".log\",9,t\r\n";
+    QTest::newRow("unknown origin: empty fields")
+        << CsvEntries{{"", 0, "typed"}, {"/d/a.log", 10, "read"}, {"", 0, "a,b"}}
+        << head + ",,typed\r\n/d/a.log,10,read\r\n,,\"a,b\"\r\n";
+    QTest::newRow("sources change and come back")
+        << CsvEntries{{"/d/a", 1, "x"}, {"/d/b", 1, "y"}, {"/d/a", 2, "z"}}
+        << head + "/d/a,1,x\r\n/d/b,1,y\r\n/d/a,2,z\r\n";
+    // "|" parts an archive from its member here; the file shows "!".
+    QTest::newRow("a member of an archive")
+        << CsvEntries{{"/d/b.zip|logs/in.tar|app.log", 12, "m"}} << head + "/d/b.zip!logs/in.tar!app.log,12,m\r\n";
+    QTest::newRow("line beyond 32 bits")
+        << CsvEntries{{"/d/a", 5000000000ULL, "far"}} << head + "/d/a,5000000000,far\r\n";
+}
+
+void SavingTest::csvBytes()
+{
+    QFETCH(CsvEntries, list);
+    QFETCH(QByteArray, bytes);
     TempFiles dir;
     Saving s;
-    fill(s.results, list);
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("out.txt"));
+    ListStore &store = s.results.store();
+    for (const CsvEntry &e : list) {
+        if (e.source.isEmpty()) {
+            store.append(e.text);
+            continue;
+        }
+        QStringList members = e.source.split(u'|');
+        const QString path = members.takeFirst();
+        store.beginSource(path, members);
+        const QByteArray b = Wtf8::encode(e.text);
+        QVERIFY(store.tryAppendLine(b.constData(), size_t(b.size()), LineNumber(e.line)));
+    }
+    s.results.sync();
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("out.csv"));
     s.port.savePicks << path;
+    s.port.saveTypes << QStringLiteral("CSV With File And Line (*.csv)");
 
     s.form.saveResults();
 
     QCOMPARE(TempFiles::read(path), bytes);
-    QCOMPARE(QFileInfo(path).size(), qint64(bytes.size()));
-    QCOMPARE(folderListing(dir.path()), QStringList{"out.txt"});
-    // The dialog as set up, no question for a new file, then "Done.".
-    QCOMPARE(s.port.shown.size(), 2);
-    QCOMPARE(s.port.shown[0].kind, QStringLiteral("save"));
-    QCOMPARE(s.port.shown[0].text, QStringLiteral("Save"));
-    QCOMPARE(s.port.shown[0].title, QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
-    QCOMPARE(s.port.shown[1].text, QStringLiteral("Done."));
-    QCOMPARE(s.port.shown[1].title, QStringLiteral("Norvale"));
-    QCOMPARE(s.port.shown[1].extra, QStringLiteral("Ok/None"));
-    QCOMPARE(entries(s.results), list); // the list is only read
+    QCOMPARE(s.port.messages(), QStringList{"Done."});
+    QCOMPARE(folderListing(dir.path()), QStringList{"out.csv"});
+}
+
+void SavingTest::csvAfterARun()
+{
+    // A run's results, narrowed, saved as CSV: each row with its file and line.
+    TempFiles dir;
+    const QString a = dir.write(QStringLiteral("a.txt"), "keep 1\nskip\nkeep, 2\r\n");
+    const QString b = dir.write(QStringLiteral("b.txt"), "x\nkeep \"3\"\nkeep drop\n");
+    Saving s;
+    s.form.sourceList().append(a);
+    s.form.sourceList().append(b);
+    namedChild<QLineEdit>(s.form, "Text1")->setText(QStringLiteral("keep"));
+    s.form.startFiltering();
+    s.port.inputs << QStringLiteral("drop");
+    s.form.removeResultsContaining();
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("run.csv"));
+    s.port.savePicks << path;
+    s.port.saveTypes << QStringLiteral("CSV With File And Line (*.csv)");
+
+    s.form.saveResults();
+
+    const QByteArray pa = a.toUtf8(), pb = b.toUtf8();
+    QCOMPARE(TempFiles::read(path), "\xEF\xBB\xBF" "File,Line,Text\r\n" + pa + ",1,keep 1\r\n" + pa
+                                        + ",3,\"keep, 2\"\r\n" + pb + ",2,\"keep \"\"3\"\"\"\r\n");
 }
 
 void SavingTest::wholeJobFromUtf16Source()

@@ -34,9 +34,12 @@ QStringList ScriptedDialogPort::openFiles(const QString &title, const QString &f
     return openPicks.isEmpty() ? QStringList() : openPicks.dequeue();
 }
 
-QString ScriptedDialogPort::saveFile(const QString &title, const QString &filter)
+QString ScriptedDialogPort::saveFile(const QString &title, const QString &filter, QString *chosenType)
 {
     shown.append({QStringLiteral("save"), title, filter, QString()});
+    const QString type = saveTypes.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : saveTypes.dequeue();
+    if (chosenType)
+        *chosenType = type;
     return savePicks.isEmpty() ? QString() : savePicks.dequeue();
 }
 

@@ -23,6 +23,9 @@ public:
     QQueue<QString> inputs;
     QQueue<QStringList> openPicks;
     QQueue<QString> savePicks;
+    // The type each save dialog reports as chosen; the filter's first type
+    // when none is scripted.
+    QQueue<QString> saveTypes;
     QQueue<QString> folderPicks;
     QList<Shown> shown;
     // Runs when a message box is shown, before it is answered (to act while
@@ -35,7 +38,7 @@ public:
     Answer messageBox(const QString &text, Buttons buttons, Icon icon, const QString &title) override;
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QStringList openFiles(const QString &title, const QString &filter) override;
-    QString saveFile(const QString &title, const QString &filter) override;
+    QString saveFile(const QString &title, const QString &filter, QString *chosenType = nullptr) override;
     QString browseForFolder(const QString &title) override;
     void openFolder(const QString &path) override;
     void openFile(const QString &path) override;

@@ -23,7 +23,7 @@ PACKAGE_PACKAGES := dpkg-dev file
 # The bench's peers, and the real tree it searches: the Linux kernel's
 # sources of Debian's linux-source-6.1 (unpacked once into
 # ~/.cache/norvale-bench; without it the bench makes a synthetic tree).
-BENCH_PACKAGES := ripgrep grep bc findutils xz-utils linux-source-6.1
+BENCH_PACKAGES := ripgrep grep bc findutils xz-utils linux-source-6.1 ugrep zip unzip
 BENCH_SIZE_MB ?= 1024
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60

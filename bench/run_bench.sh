@@ -13,7 +13,9 @@
 #                           with named workloads), compressed (gzip and zstd
 #                           of it), smallfiles (100 000 small files),
 #                           results (pruning, saving, scrolling), regex
-#                           (regular expressions over the generated logs)
+#                           (regular expressions over the generated logs),
+#                           archives (zip and .tar.gz of the tree, a zip of
+#                           the logs, against ugrep -z and unzip | rg)
 #   BENCH_REPS=n            interleaved runs per row (default 3)
 #   BENCH_LOGS="app web mixed"  the generated logs (vocabularies)
 #   BENCH_PLAN=full|quick   the needles per corpus (default full)
@@ -250,6 +252,7 @@ tree_rows() {
 
 source "$(dirname "$0")/needle_rows.sh"
 source "$(dirname "$0")/regex_rows.sh"
+source "$(dirname "$0")/archive_rows.sh"
 
 bench_start=$(now)
 echo "Norvale bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $(rg --version | head -n 1), $(grep --version | head -n 1)"
@@ -257,6 +260,7 @@ echo "sections:$sections reps ${BENCH_REPS:-3}, plan ${BENCH_PLAN:-full}, logs o
 wants logs && log_rows
 wants tree && tree_needle_rows
 wants regex && regex_rows
+wants archives && archive_rows
 if wants own; then own_corpus; corpus_rows; fi
 if wants compressed; then own_corpus; compressed_rows; fi
 wants smallfiles && tree_rows

@@ -1,5 +1,6 @@
 // "Start Filtering" as the user runs it: messages, the busy pointer, the
 // result list, and the error report with its continuation rules.
+#include "core/base/CountText.h"
 #include "core/base/FaultPoints.h"
 #include "core/base/MemoryGuard.h"
 #include "core/filtering/FilterEngine.h"
@@ -431,12 +432,20 @@ void FilteringRunTest::cancelKeepsWhatWasKept()
     form.startFiltering();
     QVERIFY(cancel.pressed());
     const QStringList got = results(form);
-    const int filesDone = int(got.size()) / 2;
-    QVERIFY2(filesDone > 0 && filesDone < Files, qPrintable(QString::number(filesDone)));
     QCOMPARE(got, all.mid(0, got.size()));
-    QCOMPARE(port.messages(), QStringList{QStringLiteral("Stopped. %1 lines kept from %2 of 60 files.")
-                                              .arg(got.size())
-                                              .arg(filesDone)});
+    // The stop may land between a file's two lines, or after a file was
+    // begun and before its first: the message then names it in part.
+    const QStringList msgs = port.messages();
+    QCOMPARE(msgs.size(), 1);
+    const bool inPart = msgs[0].endsWith(QLatin1String(" in part)."));
+    const qsizetype begun = got.size() / 2 + (inPart ? 1 : 0);
+    QVERIFY2(begun > 0 && begun < Files, qPrintable(msgs[0]));
+    QVERIFY2(inPart || got.size() % 2 == 0, qPrintable(msgs[0]));
+    QCOMPARE(msgs[0], QStringLiteral("Stopped. ") + CountText::of(got.size(), "line", "lines") + QStringLiteral(" kept from ")
+                          + CountText::number(begun) + QStringLiteral(" of 60 files")
+                          + (inPart ? QStringLiteral(" (the ") + CountText::ordinal(begun) + QStringLiteral(" in part)")
+                                    : QString())
+                          + QLatin1Char('.'));
     QCOMPARE(form.mousePointer(), 0);
 }
 

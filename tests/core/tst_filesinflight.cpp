@@ -7,7 +7,6 @@
 #include "support/TempFiles.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 #include <new>
 #include <sys/stat.h>
@@ -80,16 +79,6 @@ struct Counter : LineSink {
     void takeBackFile() override {}
 };
 
-QByteArray gzip(const QByteArray &text)
-{
-    QProcess p;
-    p.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
-    p.write(text);
-    p.closeWriteChannel();
-    p.waitForFinished();
-    return p.readAllStandardOutput();
-}
-
 // A ustar archive of the members (name, bytes), in that order.
 QByteArray tar(const QList<QPair<QByteArray, QByteArray>> &members)
 {
@@ -127,8 +116,8 @@ QStringList sources(TempFiles &dir, int large)
     paths << paths.first(); // listed twice
     add("empty.txt", "");
     add("stray.txt", "caf\xE9 needle\n\xC3\xA9t\xC3\xA9\n");
-    add("packed.gz", gzip(QByteArray("zipped needle\nother\n").repeated(50)));
-    QByteArray broken = gzip(QByteArray("needle before damage\n").repeated(5000));
+    add("packed.gz", TempFiles::gzip(QByteArray("zipped needle\nother\n").repeated(50)));
+    QByteArray broken = TempFiles::gzip(QByteArray("needle before damage\n").repeated(5000));
     broken.truncate(broken.size() / 2);
     add("broken.gz", broken);
     if (large >= 1) { // more than a worker reads
@@ -152,7 +141,7 @@ QStringList sources(TempFiles &dir, int large)
     const QByteArray bundle = tar({{"a.log", "needle a\nx\nNEEDLE b"},
                                    {"e.log", ""},
                                    {"in.tar", tar({{"i.log", "x\nneedle in\n"}})},
-                                   {"z.gz", gzip(QByteArray("zipped needle\nother\n").repeated(30))}});
+                                   {"z.gz", TempFiles::gzip(QByteArray("zipped needle\nother\n").repeated(30))}});
     add("bundle.tar", bundle);
     add("cut.tar", tar({{"a.log", "needle kept, then taken back\n"}, {"b.log", QByteArray(3000, 'b')}}).left(1800));
     add("tail.txt", "no line feed at the end, needle");

@@ -8,26 +8,11 @@
 #include "core/reading/LineIndex.h"
 #include "support/TempFiles.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <thread>
 
 namespace {
-
-// bytes compressed by gzip; empty when the tool is missing.
-QByteArray gzip(const QByteArray &bytes)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("gzip")).isEmpty())
-        return {};
-    QProcess p;
-    p.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-q"), QStringLiteral("-1")});
-    p.write(bytes);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
-}
 
 QByteArray utf16(const QString &text, bool bigEndian)
 {
@@ -127,7 +112,7 @@ void LineIndexTest::linesAsTheRunReadsThem()
     QFETCH(QStringList, lines);
     QFETCH(bool, compress);
     if (compress) {
-        file = gzip(file);
+        file = TempFiles::gzip(file);
         if (file.isEmpty())
             QSKIP("gzip is not installed");
     }
@@ -167,7 +152,7 @@ void LineIndexTest::farIntoLargeFiles()
     QByteArray file = generatedFile(Lines, "\n");
     QVERIFY(file.size() > 20000000);
     if (compress) {
-        file = gzip(file);
+        file = TempFiles::gzip(file);
         if (file.isEmpty())
             QSKIP("gzip is not installed");
     }

@@ -9,7 +9,6 @@
 #include "support/ReadCases.h"
 #include "support/TempFiles.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -28,16 +27,6 @@ struct Trace : LineSink {
     }
     void takeBackFile() override { events << QStringLiteral("take back"); }
 };
-
-QByteArray gzip(const QByteArray &bytes)
-{
-    QProcess p;
-    p.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-n")});
-    p.write(bytes);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
-}
 
 const size_t BlockSizes[] = {1, 2, 3, 5, 7, 16, 17, 33, 4096, 64 * 1024, SourceReader::DefaultBlockSize};
 // Large cases start at this block size.
@@ -78,7 +67,7 @@ void ReadCasesTest::everyWayOfReading()
     const ReadCase &c = readCases().at(index);
     TempFiles dir;
     const QString plain = dir.write(QStringLiteral("plain.txt"), c.bytes);
-    const QByteArray packedBytes = gzip(c.bytes);
+    const QByteArray packedBytes = TempFiles::gzip(c.bytes);
     QVERIFY(!packedBytes.isEmpty());
     const QString packed = dir.write(QStringLiteral("packed.txt.gz"), packedBytes);
 

@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -33,18 +32,6 @@ QByteArray utf16le(const QString &text)
         out += char(c.unicode() >> 8);
     }
     return out;
-}
-
-QByteArray gzip(const QByteArray &bytes)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("gzip")).isEmpty())
-        return {};
-    QProcess p;
-    p.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-q"), QStringLiteral("-1")});
-    p.write(bytes);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
 }
 
 // A zip holding a first member, then `bytes` as logs/app.log.
@@ -136,7 +123,7 @@ void ContextWindowTest::showsTheFileAroundTheResult()
     QFETCH(QStringList, lines);
     QFETCH(int, found);
     QFETCH(QPoint, match);
-    if (pack == QLatin1String("gzip") && (file = gzip(file)).isEmpty())
+    if (pack == QLatin1String("gzip") && (file = TempFiles::gzip(file)).isEmpty())
         QSKIP("gzip is not installed");
     if (pack == QLatin1String("zip") && (file = zipped(file)).isEmpty())
         QSKIP("python3 is not installed");

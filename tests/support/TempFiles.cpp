@@ -1,6 +1,8 @@
 #include "support/TempFiles.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QFile>
 #include <stdexcept>
@@ -27,4 +29,16 @@ QByteArray TempFiles::read(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
+}
+
+QByteArray TempFiles::gzip(const QByteArray &bytes)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gzip")).isEmpty())
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-n"), QStringLiteral("-1")});
+    p.write(bytes);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
 }

@@ -1,7 +1,7 @@
 #include "shell/ContextWindow.h"
 
-#include "core/text/Wtf8.h"
 #include "shell/DialogPort.h"
+#include "shell/ListModel.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -109,14 +109,7 @@ QVariant ContextModel::data(const QModelIndex &index, int role) const
         return lines_.text(number);
     if (role == MatchRole && number == found_ && matcher_) {
         const LineIndex::Line line = lines_.line(number);
-        const std::optional<Matcher::Span> span =
-            matcher_->firstMatch(line.bytes.constData(), size_t(line.bytes.size()));
-        if (!span || span->length == 0)
-            return {};
-        const char *p = line.bytes.constData();
-        const qsizetype start = Wtf8::decode(p, qsizetype(span->at)).size();
-        const qsizetype length = Wtf8::decode(p + span->at, qsizetype(span->length)).size();
-        return QPoint(int(start), int(length));
+        return ListModel::matchSpanIn(*matcher_, line.bytes, line.bytes.size());
     }
     return {};
 }

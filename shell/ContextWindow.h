@@ -22,7 +22,8 @@ class ContextModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // For the found row's text: QPoint(start, length) of the match in the
-    // text shown, in code units; no value when there is none.
+    // text shown, in code units (ListModel::matchSpanIn); no value when
+    // there is none.
     static constexpr int MatchRole = Qt::UserRole + 1;
 
     ContextModel(LineIndex &lines, quint64 found, const MatchOptions &options, QObject *parent = nullptr);

@@ -291,8 +291,12 @@ QVariant ListModel::matchSpan(qsizetype row) const
     // The whole entry is matched, so that an expression sees what the run
     // saw; the span is then cut to what is shown.
     const QByteArrayView b = store_->bytes(row);
-    const std::optional<Matcher::Span> span = matcher_->firstMatch(b.data(), size_t(b.size()));
-    const qsizetype shown = shownBytes(b);
+    return matchSpanIn(*matcher_, b, shownBytes(b));
+}
+
+QVariant ListModel::matchSpanIn(const Matcher &matcher, QByteArrayView b, qsizetype shown)
+{
+    const std::optional<Matcher::Span> span = matcher.firstMatch(b.data(), size_t(b.size()));
     if (!span || span->length == 0 || qsizetype(span->at) >= shown)
         return {};
     const auto at = qsizetype(span->at);

@@ -45,6 +45,10 @@ public:
     // value when nothing is to be highlighted. Worked out when asked, so
     // only the rows a view paints cost anything.
     static constexpr int MatchSpanRole = Qt::UserRole + 1;
+    // Where `matcher` finds its first match in an entry's bytes, as
+    // MatchSpanRole gives it: in the code units of its text, cut to the
+    // first `shown` bytes; no value when there is none there.
+    static QVariant matchSpanIn(const Matcher &matcher, QByteArrayView entry, qsizetype shown);
 
     explicit ListModel(QObject *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "core/matching/RegexMatcher.h"
 
+#include "core/matching/EngineOptions.h"
 #include "core/matching/LiteralMatcher.h"
 #include "core/matching/WholeTextSearch.h"
 #include "core/text/AsciiFold.h"
@@ -24,19 +25,6 @@ constexpr size_t MostLiterals = 8;
 // MostLiterals of them there is no scan to prepare: an expression with more
 // alternatives than this goes to the engine over whole texts at once.
 constexpr size_t MostAlternatives = 64;
-// What RE2 may take for its automata; past it, it falls back to slower
-// (still linear) matching rather than fail.
-constexpr int64_t EngineMemory = int64_t(64) << 20;
-
-RE2::Options engineOptions(bool matchCase)
-{
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingUTF8);
-    options.set_case_sensitive(matchCase);
-    options.set_log_errors(false);
-    options.set_max_mem(EngineMemory);
-    return options;
-}
 
 std::string utf8Of(const QString &pattern)
 {

@@ -1,14 +1,13 @@
 #include "core/matching/WholeTextSearch.h"
 
+#include "core/matching/EngineOptions.h"
+
 #include <re2/re2.h>
 
 #include <cctype>
 #include <cstring>
 
 namespace {
-
-// What RE2 may take for its automata, as for a line's matcher.
-constexpr int64_t EngineMemory = int64_t(64) << 20;
 
 // True when the expression finds the same lines in a whole text as in each
 // line alone (see the header). An escaped lookalike counts too; that only
@@ -33,11 +32,7 @@ WholeTextSearch::WholeTextSearch(const std::string &expression, bool matchCase)
 {
     if (expression.empty() || !sameOverWholeText(expression))
         return;
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingUTF8);
-    options.set_case_sensitive(matchCase);
-    options.set_log_errors(false);
-    options.set_max_mem(EngineMemory);
+    RE2::Options options = engineOptions(matchCase);
     options.set_never_nl(true);
     re_ = std::make_unique<RE2>("(?m:" + expression + ")", options);
     if (!re_->ok())

@@ -80,7 +80,7 @@ test-sanitize: test-deps
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
 
 # The hand-over, reading and engine tests, built with ThreadSanitizer.
-THREAD_TESTS := tst_handover tst_sourcereader tst_filterengine tst_filesinflight tst_archivesources
+THREAD_TESTS := tst_memoryguard tst_handover tst_sourcereader tst_filterengine tst_filesinflight tst_archivesources
 empty :=
 space := $(empty) $(empty)
 test-threads: deps

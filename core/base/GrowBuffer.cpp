@@ -1,8 +1,11 @@
 #include "core/base/GrowBuffer.h"
 
 #include "core/base/MemoryGuard.h"
+#include "core/base/PagesAhead.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -21,19 +24,23 @@ size_t GrowBuffer::pageRound(size_t n) { return (n + pageSize() - 1) / pageSize(
 
 GrowBuffer::~GrowBuffer() { release(); }
 
-GrowBuffer::GrowBuffer(GrowBuffer &&other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0))
-{
-}
+GrowBuffer::GrowBuffer(GrowBuffer &&other) noexcept : prepareAhead_(other.prepareAhead_) { *this = std::move(other); }
 
 GrowBuffer &GrowBuffer::operator=(GrowBuffer &&other) noexcept
 {
     if (this != &other) {
         release();
+        // The pages change hands: the request made in the other's name goes.
+        std::optional<PagesAhead::Remapping> quiet;
+        if (other.prepareAhead_)
+            quiet.emplace(&other);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        // Whether a buffer prepares pages ahead goes with its role, not with
+        // its pages: each keeps its own.
+        aheadAt_ = prepareAhead_ ? size_ + PrepareFrom : SIZE_MAX;
+        other.aheadAt_ = other.prepareAhead_ ? PrepareFrom : SIZE_MAX;
     }
     return *this;
 }
@@ -55,6 +62,9 @@ bool GrowBuffer::tryReserve(size_t n)
         want = pageRound(size_ + granted);
     }
     void *p;
+    std::optional<PagesAhead::Remapping> quiet;
+    if (prepareAhead_ && data_)
+        quiet.emplace(this);
 #ifdef NORVALE_TSAN
     // ThreadSanitizer does not know that mremap moves the memory (nor its
     // record of who wrote it last): its build grows the buffer by mapping,
@@ -88,6 +98,9 @@ void GrowBuffer::giveBack(size_t keep)
 {
     const size_t from = pageRound(keep);
     if (from < capacity_) {
+        std::optional<PagesAhead::Remapping> quiet;
+        if (prepareAhead_)
+            quiet.emplace(this);
         madvise(data_ + from, capacity_ - from, MADV_DONTNEED);
         MemoryGuard::memoryGivenBack();
     }
@@ -96,10 +109,28 @@ void GrowBuffer::giveBack(size_t keep)
 void GrowBuffer::release()
 {
     if (data_) {
+        std::optional<PagesAhead::Remapping> quiet;
+        if (prepareAhead_)
+            quiet.emplace(this);
         munmap(data_, capacity_);
         if (capacity_ >= HugePagesFrom) // small buffers come and go all the time
             MemoryGuard::memoryGivenBack();
     }
     data_ = nullptr;
     size_ = capacity_ = 0;
+    if (prepareAhead_)
+        aheadAt_ = PrepareFrom;
+}
+
+void GrowBuffer::askAhead()
+{
+    // As far ahead as an eighth of what is written, so that the pages
+    // prepared and not yet written stay a small share of the buffer.
+    const size_t distance =
+        pageRound(std::clamp(size_ / 8, PagesAhead::ShortestDistance, PagesAhead::LongestDistance));
+    aheadAt_ = size_ + distance / 4;
+    const size_t from = pageRound(size_);
+    const size_t to = std::min(capacity_, from + distance);
+    if (from < to)
+        PagesAhead::request(this, data_, from, to);
 }

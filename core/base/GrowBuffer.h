@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,15 @@ public:
     const char *data() const { return data_; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+
+    // For a buffer filled from end to end that may grow large: once it holds
+    // megabytes, the pages beyond what it has written are faulted in ahead
+    // of the writer on another thread (PagesAhead).
+    void prepareAhead()
+    {
+        prepareAhead_ = true;
+        aheadAt_ = size_ + PrepareFrom;
+    }
 
     // Makes room for at least n bytes in all; throws std::bad_alloc when the
     // memory guard (MemoryGuard) refuses the growth, so that the work is
@@ -40,6 +50,8 @@ public:
         if (n)
             std::memcpy(data_ + size_, p, n);
         size_ += n;
+        if (size_ >= aheadAt_) [[unlikely]]
+            askAhead();
         return true;
     }
     // Sets the size; new bytes are uninitialised.
@@ -56,6 +68,8 @@ public:
         if (n)
             std::memcpy(data_ + size_, p, n);
         size_ += n;
+        if (size_ >= aheadAt_) [[unlikely]]
+            askAhead();
     }
     void push(char c)
     {
@@ -70,6 +84,8 @@ public:
             if (size_ - n >= GiveBackFrom)
                 giveBack(n);
             size_ = n;
+            if (prepareAhead_)
+                aheadAt_ = n + PrepareFrom;
         }
     }
     // Empties the buffer and gives its memory back.
@@ -81,9 +97,14 @@ public:
 
 private:
     static constexpr size_t GiveBackFrom = size_t(16) << 20;
+    // A buffer that prepares ahead asks first when it holds this much.
+    static constexpr size_t PrepareFrom = size_t(4) << 20;
     void giveBack(size_t keep);
+    void askAhead();
 
     char *data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
+    bool prepareAhead_ = false;
+    size_t aheadAt_ = SIZE_MAX; // the size at which to ask for pages ahead next
 };

@@ -25,6 +25,14 @@ public:
 // lists number them; the raw accessors take 0-based indexes.
 class ListStore {
 public:
+    // A list is filled from end to end, often by the million: its pages are
+    // prepared ahead of the writer (GrowBuffer::prepareAhead).
+    ListStore()
+    {
+        arena_.prepareAhead();
+        ends_.prepareAhead();
+        origins_.prepareAhead();
+    }
     qsizetype count() const { return qsizetype(ends_.size() / sizeof(uint64_t)); }
     bool isEmpty() const { return count() == 0; }
 

@@ -48,6 +48,9 @@ public:
     // What the file begun last was when it was read: one record a source
     // (the file, or each of its members), nothing a line.
     void stampSource(const FileStamp &stamp);
+    // The line numbers' pages are prepared ahead of the writer
+    // (GrowBuffer::prepareAhead).
+    void prepareAhead() { lines_.prepareAhead(); }
     // Records the origin of the entry at `row` (the list's count before it
     // was appended). False when memory is refused; nothing is recorded then.
     bool tryRecord(qsizetype row, LineNumber line);

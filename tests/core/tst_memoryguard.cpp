@@ -1,11 +1,16 @@
 // The memory guard of the list store's buffers: the memory it sees left,
-// under the limits of the program's memory cgroups.
+// under the limits of the program's memory cgroups; and the pages the
+// buffers have prepared ahead of their writer.
 #include "core/base/FaultPoints.h"
 #include "core/base/GrowBuffer.h"
 #include "core/base/MemoryGuard.h"
+#include "core/base/PagesAhead.h"
 #include "support/TempFiles.h"
 
 #include <QtTest>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 class MemoryGuardTest : public QObject {
     Q_OBJECT
@@ -14,7 +19,34 @@ private slots:
     void memoryGuardSeesCgroupLimits_data();
     void memoryGuardSeesCgroupLimits();
     void probeIsPutBackWhenItsGuardEnds();
+    void pagesArePreparedAheadOfTheWriter();
 };
+
+namespace {
+// How many of the system's pages of [p, p + n) are in memory.
+size_t residentPages(const char *p, size_t n)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((n + page - 1) / page);
+    if (mincore(const_cast<char *>(p), n, in.data()) != 0)
+        return SIZE_MAX;
+    return size_t(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+}
+
+// Appends `n` bytes of a pattern that depends on where they go.
+void fill(GrowBuffer &b, std::string &copy, size_t n)
+{
+    std::string piece(size_t(1) << 16, '\0');
+    while (n) {
+        for (size_t i = 0; i < piece.size(); ++i)
+            piece[i] = char((copy.size() + i) * 2654435761u >> 13);
+        const size_t k = std::min(n, piece.size());
+        b.append(piece.data(), k);
+        copy.append(piece.data(), k);
+        n -= k;
+    }
+}
+} // namespace
 
 // The guard that refuses growth beyond the memory left sees the limits of
 // the program's memory cgroups (a container's), v2 and v1, read from a fake
@@ -118,6 +150,47 @@ void MemoryGuardTest::probeIsPutBackWhenItsGuardEnds()
     QVERIFY(MemoryGuard::grants(growth));
     GrowBuffer b;
     QVERIFY(b.tryReserve(growth));
+}
+
+// A buffer filled from end to end finds the pages just beyond what it wrote
+// already in memory, and not far beyond; its contents are the same through
+// growth, a move and shrinking; and the pages it gives back stay given back.
+void MemoryGuardTest::pagesArePreparedAheadOfTheWriter()
+{
+    if (madvise(nullptr, 0, 23 /* MADV_POPULATE_WRITE */) != 0 && errno == EINVAL)
+        QSKIP("the system cannot fault pages in ahead");
+    GrowBuffer b;
+    b.prepareAhead();
+    std::string copy;
+    const size_t mib = size_t(1) << 20;
+    fill(b, copy, 40 * mib);
+    PagesAhead::settle();
+    const char *end = b.data() + GrowBuffer::pageRound(b.size());
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    QCOMPARE(residentPages(end, 4 * mib), 4 * mib / page);
+    QCOMPARE(residentPages(end + 20 * mib, 2 * mib), size_t(0));
+    QVERIFY(std::memcmp(b.data(), copy.data(), copy.size()) == 0);
+
+    // Shrunk while pages are still to be prepared (the thread is held back
+    // while the buffer is written): what was given back is not faulted in
+    // again.
+    {
+        const PagesAhead::Remapping holdTheThread(&copy);
+        fill(b, copy, 20 * mib);
+    }
+    b.truncate(mib);
+    copy.resize(mib);
+    PagesAhead::settle();
+    QCOMPARE(residentPages(b.data() + 2 * mib, 62 * mib), size_t(0)); // of 64 MiB mapped
+    QVERIFY(std::memcmp(b.data(), copy.data(), copy.size()) == 0);
+
+    GrowBuffer moved(std::move(b));
+    fill(moved, copy, 30 * mib);
+    b.append("x", 1);
+    PagesAhead::settle();
+    QCOMPARE(moved.size(), copy.size());
+    QVERIFY(std::memcmp(moved.data(), copy.data(), copy.size()) == 0);
+    QCOMPARE(b.size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(MemoryGuardTest)

@@ -62,15 +62,26 @@ void chooseProbes(ScanPlan &plan, const ByteCounts &counts, bool third)
     if (!n)
         return;
     auto byteAt = [&](size_t i) { return static_cast<unsigned char>(plan.needle[i]); };
-    auto folds = [&](unsigned char c) { return !plan.matchCase && isAsciiLetter(c); };
-    auto seen = [&](size_t i) {
-        const unsigned char c = byteAt(i);
-        return quint64(counts.n[c]) + (folds(c) ? counts.n[c ^ 0x20] : 0);
+    // The bits in which the bytes a place of the needle takes may differ.
+    auto maskAt = [&](size_t i) -> unsigned char {
+        if (plan.masks)
+            return plan.masks[i];
+        return !plan.matchCase && isAsciiLetter(byteAt(i)) ? 0x20 : 0;
     };
-    auto rank = [&](size_t i) {
-        const unsigned char c = byteAt(i);
-        return commonness(c) + (folds(c) ? commonness(c ^ 0x20) : 0);
+    // Sums f over the bytes that agree with place i: the needle's byte less
+    // any of the mask's bits.
+    auto overForms = [&](size_t i, auto f) {
+        const unsigned char c = byteAt(i), m = maskAt(i);
+        quint64 sum = 0;
+        for (unsigned sub = m;; sub = (sub - 1) & m) {
+            sum += quint64(f(static_cast<unsigned char>(c & ~sub)));
+            if (!sub)
+                break;
+        }
+        return sum;
     };
+    auto seen = [&](size_t i) { return overForms(i, [&](unsigned char c) { return counts.n[c]; }); };
+    auto rank = [&](size_t i) { return overForms(i, [](unsigned char c) { return commonness(c); }); };
     // The rarest place not taken, a byte unlike the taken ones' first; as
     // rare as another, the one farther from the first probe (neighbours in
     // text go together).
@@ -104,7 +115,7 @@ void chooseProbes(ScanPlan &plan, const ByteCounts &counts, bool third)
     auto setProbe = [&](size_t i, size_t &offset, unsigned char &byte, unsigned char &orMask) {
         offset = i;
         byte = byteAt(i);
-        orMask = folds(byte) ? 0x20 : 0;
+        orMask = maskAt(i);
     };
     setProbe(first, plan.probe1, plan.probe1Byte, plan.probe1Or);
     setProbe(second, plan.probe2, plan.probe2Byte, plan.probe2Or);

@@ -14,6 +14,11 @@ struct ScanPlan {
     const char *needle = nullptr; // ASCII-folded to lower case when !matchCase
     size_t length = 0;
     bool matchCase = true;
+    // When set (with matchCase), a byte of the text agrees with the needle's
+    // at j when it does once OR-ed with masks[j]: the needle holds the bytes
+    // of its characters' case forms together (see LiteralMatcher), OR-ed
+    // with the bits in which they differ.
+    const unsigned char *masks = nullptr;
     size_t probe1 = 0, probe2 = 0, probe3 = 0;
     unsigned char probe1Byte = 0, probe2Byte = 0, probe3Byte = 0;
     unsigned char probe1Or = 0, probe2Or = 0, probe3Or = 0; // 0x20 folds an ASCII letter's case

@@ -12,6 +12,12 @@ namespace {
 
 inline bool verifyNeedle(const ScanPlan &plan, const char *p)
 {
+    if (plan.masks) {
+        for (size_t j = 0; j < plan.length; ++j)
+            if ((static_cast<unsigned char>(p[j]) | plan.masks[j]) != static_cast<unsigned char>(plan.needle[j]))
+                return false;
+        return true;
+    }
     if (plan.matchCase)
         return std::memcmp(p, plan.needle, plan.length) == 0;
     for (size_t j = 0; j < plan.length; ++j)

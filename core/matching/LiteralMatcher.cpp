@@ -85,6 +85,46 @@ std::string foldedExpression(const QString &needle)
     return std::string(utf8.constData(), size_t(utf8.size()));
 }
 
+// The needle's case forms for the candidate scan: its UTF-8 bytes OR-ed
+// with masks, the bits in which the forms of each character (those that
+// fold alike) of the same length differ, so that every such form agrees
+// with them. The forms of another length (the Kelvin sign for "k", the
+// Cyrillic narrow o for "о") go to `others`: the scan stops at them, and a
+// line holding one has the reference test. False when the scan could not
+// stop at those cheaply (more than two beginnings, see chooseLeads), or a
+// character lies outside the Basic Multilingual Plane.
+bool caseFormBytes(const QString &needle, QByteArray &bytes, QByteArray &masks, QList<QByteArray> &others)
+{
+    QList<QByteArray> beginnings;
+    for (const QChar c : needle) {
+        if (c.isSurrogate())
+            return false;
+        const QByteArray own = QString(c).toUtf8();
+        QByteArray mask(own.size(), '\0');
+        const auto members = foldClasses().constFind(char16_t(c.toCaseFolded().unicode()));
+        if (members != foldClasses().cend()) {
+            for (const char16_t m : *members) {
+                const QByteArray form = QString(QChar(m)).toUtf8();
+                if (form.size() == own.size()) {
+                    for (qsizetype k = 0; k < own.size(); ++k)
+                        mask[k] = char(mask[k] | (form[k] ^ own[k]));
+                    continue;
+                }
+                if (form.size() < 2)
+                    return false;
+                if (!beginnings.contains(form.left(2)))
+                    beginnings.append(form.left(2));
+                if (!others.contains(form))
+                    others.append(form);
+            }
+        }
+        for (qsizetype k = 0; k < own.size(); ++k)
+            bytes += char(own[k] | mask[k]);
+        masks += mask;
+    }
+    return beginnings.size() <= 2;
+}
+
 // A needle's piece of ASCII shorter than this is too common to look for
 // alone.
 constexpr qsizetype ShortestAsciiPiece = 3;
@@ -119,8 +159,12 @@ LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
     } else if (!matchCase_) {
         if (!ascii) {
             referenceEveryLine_ = true;
+            QByteArray bytes, masks;
+            QList<QByteArray> others;
             if (const QString piece = longestAsciiPiece(needle); piece.size() >= ShortestAsciiPiece) {
-                asciiPiece_ = std::make_unique<LiteralMatcher>(Keep::Containing, piece, false);
+                piece_ = std::make_unique<LiteralMatcher>(Keep::Containing, piece, false);
+            } else if (caseFormBytes(needle, bytes, masks, others)) {
+                piece_.reset(new LiteralMatcher(bytes, masks, others));
             } else if (const std::string e = foldedExpression(needle); !e.empty()) {
                 foldedSearch_ = std::make_unique<WholeTextSearch>(e, true);
                 if (!foldedSearch_->ok())
@@ -144,6 +188,16 @@ LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
     chooseLeads(plan_, foldSources_); // none unless lines holding them need the reference test
     chooseProbes(plan_);
     plainMatch_ = n && !referenceEveryLine_ && !needle_.contains('\r') && !needle_.contains('\n');
+}
+
+LiteralMatcher::LiteralMatcher(const QByteArray &bytes, const QByteArray &masks, const QList<QByteArray> &stops)
+    : Matcher(Keep::Containing, bytes.isEmpty(), false), needle_(bytes), masks_(masks), matchCase_(true)
+{
+    plan_.needle = needle_.constData();
+    plan_.length = size_t(needle_.size());
+    plan_.masks = reinterpret_cast<const unsigned char *>(masks_.constData());
+    chooseLeads(plan_, stops);
+    chooseProbes(plan_);
 }
 
 bool LiteralMatcher::containsAsciiFolded(const char *p, size_t n) const
@@ -213,8 +267,8 @@ void LiteralMatcher::beginText() const
 
 const char *LiteralMatcher::nextCandidate(const char *p, const char *e) const
 {
-    if (asciiPiece_)
-        return asciiPiece_->nextCandidate(p, e);
+    if (piece_)
+        return piece_->nextCandidate(p, e);
     if (foldedSearch_)
         return foldedSearch_->next(p, e);
     if (referenceEveryLine_)

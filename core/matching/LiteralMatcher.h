@@ -30,7 +30,14 @@ class WholeTextSearch;
 // of its own, which knows the characters outside ASCII that fold onto ASCII
 // letters); else those RE2 finds over the whole text (WholeTextSearch), the
 // needle written as a class of the characters that fold alike for each of
-// its own (those of QChar::toCaseFolded, the reference's folding).
+// its own (those of QChar::toCaseFolded, the reference's folding). When
+// each character's class holds UTF-8 forms of one length (Greek, Cyrillic,
+// the accented Latin letters and most scripts), those lines are found by
+// the candidate scan instead, on the needle's bytes OR-ed with the bits in
+// which the forms differ (ScanPlan::masks): in Greek 'λ' and 'Λ' differ in
+// one bit of their second byte. The scan also stops at the rare forms of
+// another length (Cyrillic 'о' has a 3-byte narrow form), whose lines have
+// the reference test.
 //
 // The candidate scan adapts to the text it is given, so nextCandidate
 // changes state though it is const: it counts the bytes of the first 64 KiB
@@ -66,6 +73,9 @@ public:
     ScanStats scanStats() const override { return stats_; }
 
 private:
+    // The scan of `bytes` with `masks` (see ScanPlan::masks), alone, that
+    // also stops at each of `stops` (UTF-8 forms of characters).
+    LiteralMatcher(const QByteArray &bytes, const QByteArray &masks, const QList<QByteArray> &stops);
     bool containsAsciiFolded(const char *p, size_t n) const;
     bool holdsFoldSource(const char *p, size_t n) const;
     // Adapts plan_ to the text ahead, [p, e).
@@ -73,13 +83,15 @@ private:
 
     QString needleText_;
     QByteArray needle_;      // UTF-8 bytes; ASCII-folded to lower case when !matchCase_
+    QByteArray masks_;       // for the scan of a needle's case forms together
     bool matchCase_;
     bool referenceEveryLine_ = false; // the needle needs the reference test on every line
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
     bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
-    // Find the lines that need the reference test, when they are not all.
-    std::unique_ptr<LiteralMatcher> asciiPiece_;
+    // Find the lines that need the reference test, when they are not all:
+    // by a piece of ASCII or by the case forms' bytes together.
+    std::unique_ptr<LiteralMatcher> piece_;
     std::unique_ptr<WholeTextSearch> foldedSearch_;
     // What nextCandidate looks for; points into needle_. Its probes adapt.
     mutable ScanPlan plan_;

@@ -73,13 +73,20 @@ void FilterEngineTest::randomAgainstReference()
     QFETCH(int, seed);
     QRandomGenerator rng{quint32(seed)};
     // Pieces chosen to meet the hard cases: CRs anywhere, case pairs,
-    // characters that fold onto ASCII, the three sigmas, multi-byte text, probes' bytes, bytes
+    // characters that fold onto ASCII, the three sigmas, letters whose case
+    // forms differ in length, multi-byte text, probes' bytes, bytes
     // that are not UTF-8 (stray, cut short) wherever the blocks end, and a
     // U+FEFF inside the text.
     const QList<QByteArray> pieces = {"a", "A", "b", "k", "K", "s", "S", " ", "\r", "\n", "\r\n", "ab", "Ab",
                                       "\xE2\x84\xAA", "\xC5\xBF", "\xC3\xA9", "\xC3\x89", "xyz", "needle",
                                       "\xE9", "\xE2\x82", "\xF0\x9F\x98", "\x81", "\xEF\xBB\xBF",
-                                      "\xCF\x83", "\xCF\x82", "\xCE\xA3"};
+                                      "\xCF\x83", "\xCF\x82", "\xCE\xA3",
+                                      // Greek and Cyrillic letters with forms of two lengths:
+                                      // λ Λ ό Ό μ Μ, the micro sign, ω Ω, the Ohm sign, о О and
+                                      // the narrow o
+                                      "\xCE\xBB", "\xCE\x9B", "\xCF\x8C", "\xCE\x8C", "\xCE\xBC",
+                                      "\xCE\x9C", "\xC2\xB5", "\xCF\x89", "\xCE\xA9", "\xE2\x84\xA6",
+                                      "\xD0\xBE", "\xD0\x9E", "\xE1\xB2\x82"};
     QByteArray bytes;
     const int n = 200 + int(rng.bounded(800));
     for (int i = 0; i < n; ++i)
@@ -90,7 +97,8 @@ void FilterEngineTest::randomAgainstReference()
                                  QStringLiteral("Ks"), QStringLiteral("needle"), QStringLiteral(" a"),
                                  QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString(),
                                  QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xCE\xA3" "a"),
-                                 QString::fromUtf8("\xC3\xA9K")};
+                                 QString::fromUtf8("\xC3\xA9K"), QStringLiteral(u"λόσ"), QStringLiteral(u"ΜΩ"),
+                                 QStringLiteral(u"оо"), QStringLiteral(u"kλ")};
     TempFiles dir;
     // The same text as UTF-16 in both byte orders, with a lone surrogate
     // and a pair whose halves a carriage return parts.

@@ -165,6 +165,8 @@ LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
                 piece_ = std::make_unique<LiteralMatcher>(Keep::Containing, piece, false);
             } else if (caseFormBytes(needle, bytes, masks, others)) {
                 piece_.reset(new LiteralMatcher(bytes, masks, others));
+                for (const QChar c : needle)
+                    formChars_.push_back({int(QString(c).toUtf8().size()), c.toCaseFolded().unicode()});
             } else if (const std::string e = foldedExpression(needle); !e.empty()) {
                 foldedSearch_ = std::make_unique<WholeTextSearch>(e, true);
                 if (!foldedSearch_->ok())
@@ -198,6 +200,37 @@ LiteralMatcher::LiteralMatcher(const QByteArray &bytes, const QByteArray &masks,
     plan_.masks = reinterpret_cast<const unsigned char *>(masks_.constData());
     chooseLeads(plan_, stops);
     chooseProbes(plan_);
+}
+
+bool LiteralMatcher::formsAt(const char *c, const char *e) const
+{
+    // The text is valid UTF-8 here (decoded), and every form of a needle's
+    // character has that character's length.
+    const auto *p = reinterpret_cast<const unsigned char *>(c);
+    const auto *end = reinterpret_cast<const unsigned char *>(e);
+    for (const FormChar &f : formChars_) {
+        if (end - p < f.length)
+            return false;
+        char32_t u;
+        switch (f.length) {
+        case 1:
+            u = p[0];
+            break;
+        case 2:
+            if ((p[0] & 0xE0) != 0xC0 || (p[1] & 0xC0) != 0x80)
+                return false;
+            u = char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+            break;
+        default:
+            if ((p[0] & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return false;
+            u = char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        }
+        if (QChar::toCaseFolded(u) != f.folded)
+            return false;
+        p += f.length;
+    }
+    return true;
 }
 
 bool LiteralMatcher::containsAsciiFolded(const char *p, size_t n) const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class WholeTextSearch;
 
@@ -63,9 +64,13 @@ public:
     // line), and the needle holds no carriage return or line feed, so the
     // match lies within the line and survives the deleting of carriage
     // returns.
+    // Without match case, the same when the needle's case forms are found
+    // by the scan: a form of each of its characters in turn at c.
     bool matchesAt(const char *c, const char *e) const override
     {
-        return plainMatch_ && size_t(e - c) >= plan_.length && needleAt(plan_, c);
+        if (plainMatch_)
+            return size_t(e - c) >= plan_.length && needleAt(plan_, c);
+        return !formChars_.empty() && formsAt(c, e);
     }
 
     std::optional<Span> firstMatch(const char *p, size_t n) const override;
@@ -77,6 +82,7 @@ private:
     // also stops at each of `stops` (UTF-8 forms of characters).
     LiteralMatcher(const QByteArray &bytes, const QByteArray &masks, const QList<QByteArray> &stops);
     bool containsAsciiFolded(const char *p, size_t n) const;
+    bool formsAt(const char *c, const char *e) const;
     bool holdsFoldSource(const char *p, size_t n) const;
     // Adapts plan_ to the text ahead, [p, e).
     void adaptTo(const char *p, const char *e) const;
@@ -89,6 +95,13 @@ private:
     bool referenceNonAscii_ = false;  // lines holding a fold source need the reference test
     bool plainMatch_ = false;         // a byte match of the needle settles a line (matchesAt)
     QList<QByteArray> foldSources_;   // UTF-8 of non-ASCII characters folding onto the needle's letters
+    // The needle's characters, when its case forms are scanned for: the
+    // UTF-8 length of each and its case folding.
+    struct FormChar {
+        int length;
+        char16_t folded;
+    };
+    std::vector<FormChar> formChars_;
     // Find the lines that need the reference test, when they are not all:
     // by a piece of ASCII or by the case forms' bytes together.
     std::unique_ptr<LiteralMatcher> piece_;

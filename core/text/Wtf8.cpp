@@ -7,44 +7,59 @@
 
 namespace Wtf8 {
 
+namespace {
+// Writes cp's bytes at b; returns the end of them.
+char *put(char32_t cp, char *b)
+{
+    if (cp < 0x80) {
+        *b++ = char(cp);
+    } else if (cp < 0x800) {
+        *b++ = char(0xC0 | (cp >> 6));
+        *b++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *b++ = char(0xE0 | (cp >> 12));
+        *b++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *b++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *b++ = char(0xF0 | (cp >> 18));
+        *b++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *b++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *b++ = char(0x80 | (cp & 0x3F));
+    }
+    return b;
+}
+} // namespace
+
 void appendCodePoint(char32_t cp, GrowBuffer &out)
 {
     char b[4];
-    size_t n;
-    if (cp < 0x80) {
-        b[0] = char(cp);
-        n = 1;
-    } else if (cp < 0x800) {
-        b[0] = char(0xC0 | (cp >> 6));
-        b[1] = char(0x80 | (cp & 0x3F));
-        n = 2;
-    } else if (cp < 0x10000) {
-        b[0] = char(0xE0 | (cp >> 12));
-        b[1] = char(0x80 | ((cp >> 6) & 0x3F));
-        b[2] = char(0x80 | (cp & 0x3F));
-        n = 3;
-    } else {
-        b[0] = char(0xF0 | (cp >> 18));
-        b[1] = char(0x80 | ((cp >> 12) & 0x3F));
-        b[2] = char(0x80 | ((cp >> 6) & 0x3F));
-        b[3] = char(0x80 | (cp & 0x3F));
-        n = 4;
-    }
-    out.append(b, n);
+    out.append(b, size_t(put(cp, b) - b));
 }
 
 void append(QStringView text, GrowBuffer &out)
 {
     const char16_t *u = text.utf16();
     const qsizetype n = text.size();
+    // Room for the most a UTF-16 unit takes (three bytes; a pair takes
+    // four), written in place: a list of file names is appended by the
+    // hundred thousand.
+    const size_t at = out.size();
+    out.resize(at + size_t(n) * 3);
+    char *const start = out.data() + at;
+    char *b = start;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = u[i];
+        if (c < 0x80) {
+            *b++ = char(c);
+            continue;
+        }
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
             ++i;
         }
-        appendCodePoint(c, out);
+        b = put(c, b);
     }
+    out.resize(at + size_t(b - start));
 }
 
 QByteArray encode(QStringView text)

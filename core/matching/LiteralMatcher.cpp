@@ -5,10 +5,11 @@
 #include "core/text/Wtf8.h"
 
 #include <QChar>
-#include <QHash>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,20 +46,37 @@ const std::array<QList<QByteArray>, 128> &asciiFoldSources()
     return sources;
 }
 
-// The characters of the Basic Multilingual Plane by their case folding
-// (QChar::toCaseFolded), for those that share it with another.
-const QHash<char16_t, QList<char16_t>> &foldClasses()
+// The characters of the Basic Multilingual Plane whose case folding
+// (QChar::toCaseFolded) is another character, by that folding: about 1,400
+// pairs, sorted, made once.
+const std::vector<std::pair<char16_t, char16_t>> &foldedOthers()
 {
-    static const QHash<char16_t, QList<char16_t>> classes = [] {
-        QHash<char16_t, QList<char16_t>> all;
+    static const std::vector<std::pair<char16_t, char16_t>> others = [] {
+        std::vector<std::pair<char16_t, char16_t>> v;
         for (char32_t c = 0; c <= 0xFFFF; ++c)
             if (c < 0xD800 || c >= 0xE000)
-                all[char16_t(QChar::toCaseFolded(c))].append(char16_t(c));
-        for (auto it = all.begin(); it != all.end();)
-            it = it.value().size() > 1 ? std::next(it) : all.erase(it);
-        return all;
+                if (const char32_t f = QChar::toCaseFolded(c); f != c)
+                    v.emplace_back(char16_t(f), char16_t(c));
+        std::sort(v.begin(), v.end());
+        return v;
     }();
-    return classes;
+    return others;
+}
+
+// The characters that fold to `folded`, itself among them, in order; empty
+// when it is the only one.
+QList<char16_t> foldClass(char16_t folded)
+{
+    const auto &others = foldedOthers();
+    auto [from, to] = std::equal_range(others.begin(), others.end(), std::pair<char16_t, char16_t>(folded, 0),
+                                       [](const auto &a, const auto &b) { return a.first < b.first; });
+    if (from == to)
+        return {};
+    QList<char16_t> members{folded};
+    for (; from != to; ++from)
+        members.append(from->second);
+    std::sort(members.begin(), members.end());
+    return members;
 }
 
 // The needle as an expression in RE2's syntax that matches, compared
@@ -71,13 +89,13 @@ std::string foldedExpression(const QString &needle)
     for (const QChar c : needle) {
         if (c.isSurrogate())
             return {};
-        const auto members = foldClasses().constFind(char16_t(c.toCaseFolded().unicode()));
-        if (members == foldClasses().cend()) {
+        const QList<char16_t> members = foldClass(char16_t(c.toCaseFolded().unicode()));
+        if (members.isEmpty()) {
             e += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
             continue;
         }
         e += u'[';
-        for (const char16_t m : *members)
+        for (const char16_t m : members)
             e += QStringLiteral("\\x{%1}").arg(m, 0, 16);
         e += u']';
     }
@@ -101,22 +119,19 @@ bool caseFormBytes(const QString &needle, QByteArray &bytes, QByteArray &masks, 
             return false;
         const QByteArray own = QString(c).toUtf8();
         QByteArray mask(own.size(), '\0');
-        const auto members = foldClasses().constFind(char16_t(c.toCaseFolded().unicode()));
-        if (members != foldClasses().cend()) {
-            for (const char16_t m : *members) {
-                const QByteArray form = QString(QChar(m)).toUtf8();
-                if (form.size() == own.size()) {
-                    for (qsizetype k = 0; k < own.size(); ++k)
-                        mask[k] = char(mask[k] | (form[k] ^ own[k]));
-                    continue;
-                }
-                if (form.size() < 2)
-                    return false;
-                if (!beginnings.contains(form.left(2)))
-                    beginnings.append(form.left(2));
-                if (!others.contains(form))
-                    others.append(form);
+        for (const char16_t m : foldClass(char16_t(c.toCaseFolded().unicode()))) {
+            const QByteArray form = QString(QChar(m)).toUtf8();
+            if (form.size() == own.size()) {
+                for (qsizetype k = 0; k < own.size(); ++k)
+                    mask[k] = char(mask[k] | (form[k] ^ own[k]));
+                continue;
             }
+            if (form.size() < 2)
+                return false;
+            if (!beginnings.contains(form.left(2)))
+                beginnings.append(form.left(2));
+            if (!others.contains(form))
+                others.append(form);
         }
         for (qsizetype k = 0; k < own.size(); ++k)
             bytes += char(own[k] | mask[k]);

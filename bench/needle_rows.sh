@@ -8,7 +8,8 @@ unset RIPGREP_CONFIG_PATH # rg as it comes, whatever the caller's settings
 # full: each length (3, 8, 16, 32 bytes) with each kind once, at the kind's
 # own hit rate (common 1 % of lines, one rare byte 0.1 %, a rare word of
 # common letters 0 %); three without case; and a sweep of the hit rate
-# (0 to 50 % of lines) for 8 common bytes: 19 needles.
+# (0 to 50 % of lines) for 8 common bytes; and words of characters outside
+# ASCII (where the corpus has them), with and without case: 22 needles.
 # quick: three of them. The app log, the project's own vocabulary, gets the
 # quick plan unless BENCH_PLAN_APP says otherwise.
 plan_requests() {
@@ -20,6 +21,7 @@ plan_requests() {
       done
       echo "8:common:0.01:ci 8:rare:0.001:ci 16:rareword:0:ci"
       echo "8:common:0:cs 8:common:0.001:cs 8:common:0.1:cs 8:common:0.5:cs"
+      echo "8:script:0.01:cs 8:script:0.01:ci 16:script:0.001:ci"
       ;;
     quick) echo "8:common:0.01:cs 16:rare:0.001:cs 8:rareword:0:ci" ;;
     *) echo "BENCH_PLAN must be full or quick" >&2; exit 2 ;;

@@ -9,6 +9,9 @@
 //   rareword common letters only, in an order the sample has (almost)
 //            never: letters drawn one by one from the sample, as often as
 //            they come there
+//   script   characters outside ASCII only (a word of Greek, Cyrillic,
+//            CJK...); without case it is handed out in upper case, and its
+//            hit rate is that of the sample's own form
 // Of the candidates it keeps the one whose share of the sample's lines that
 // hold it (the hit rate) is nearest the target (on a log scale; a target of
 // 0 takes the lowest). A case-insensitive request ("ci") measures without
@@ -22,6 +25,8 @@
 // (rare_byte_share is the share of the sample's bytes of the needle's
 // rarest byte.) Needles hold no tab, control byte or broken UTF-8.
 #include "BenchText.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -298,13 +303,16 @@ Pick pick(const Corpus &c, const Request &r, uint64_t seed)
                 needle[k] = char(b);
                 fits = fits && isLetter(b) && c.common[b];
             }
+        } else if (r.kind == "script") {
+            for (size_t k = 0; k < r.length && fits; ++k)
+                fits = bytes[at + k] >= 0x80;
         } else {
-            std::fprintf(stderr, "pickneedles: the kinds are common, rare and rareword\n");
+            std::fprintf(stderr, "pickneedles: the kinds are common, rare, rareword and script\n");
             std::exit(2);
         }
         if (!fits || !seen.insert(needle).second)
             continue;
-        const double rate = rateOf(c, needle, r.ci);
+        const double rate = rateOf(c, needle, r.ci && r.kind != "script");
         const double d = distance(rate, r.target);
         if (d < bestDistance) {
             bestDistance = d;
@@ -316,7 +324,9 @@ Pick pick(const Corpus &c, const Request &r, uint64_t seed)
         best.rarest = 1;
         for (const char ch : best.needle)
             best.rarest = std::min(best.rarest, c.share[static_cast<unsigned char>(ch)]);
-        if (r.ci)
+        if (r.ci && r.kind == "script")
+            best.needle = QString::fromUtf8(best.needle).toUpper().toStdString();
+        else if (r.ci)
             for (char &ch : best.needle)
                 ch = char(swapped(static_cast<unsigned char>(ch)));
     }
@@ -327,7 +337,7 @@ int usage(const char *self)
 {
     std::fprintf(stderr,
                  "usage: %s [--seed n] [--sample MiB] (--file <file> | --list <file of paths>) "
-                 "<length>:<common|rare|rareword>:<target>:<cs|ci> ...\n",
+                 "<length>:<common|rare|rareword|script>:<target>:<cs|ci> ...\n",
                  self);
     return 2;
 }

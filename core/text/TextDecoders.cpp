@@ -153,6 +153,28 @@ __attribute__((target("avx2"))) __m256i table(const unsigned char (&t)[16])
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(t)));
 }
 
+// The faults of the 32-byte block `in`, `before` the block ahead of it.
+__attribute__((target("avx2"), always_inline)) inline __m256i blockFaults(__m256i before, __m256i in,
+                                                                          __m256i firstHigh, __m256i firstLow,
+                                                                          __m256i secondHigh)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i joined = _mm256_permute2x128_si256(before, in, 0x21);
+    const __m256i prev1 = _mm256_alignr_epi8(in, joined, 15);
+    const __m256i prev2 = _mm256_alignr_epi8(in, joined, 14);
+    const __m256i prev3 = _mm256_alignr_epi8(in, joined, 13);
+    const __m256i a = _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
+    const __m256i b = _mm256_shuffle_epi8(firstLow, _mm256_and_si256(prev1, nibble));
+    const __m256i c = _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(in, 4), nibble));
+    const __m256i pairs = _mm256_and_si256(_mm256_and_si256(a, b), c);
+    // A third or fourth byte of a sequence must be a continuation: there
+    // the pair check sees TwoConts, and the two cancel.
+    const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(must, pairs);
+}
+
 // From `from`, where a character begins, to the first 32-byte block that
 // is not all valid or the last whole block's end; backed up to where a
 // character begins, so that everything before the answer is valid UTF-8
@@ -160,33 +182,36 @@ __attribute__((target("avx2"))) __m256i table(const unsigned char (&t)[16])
 __attribute__((target("avx2"))) size_t validStretchesWide(const unsigned char *p, size_t n, size_t from)
 {
     const __m256i firstHigh = table(FirstHigh), firstLow = table(FirstLow), secondHigh = table(SecondHigh);
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i lastMost = _mm256_load_si256(reinterpret_cast<const __m256i *>(LastMost));
     // What came before `from` is whole characters: as far as the check
     // can tell, the same as ASCII.
     __m256i prev = _mm256_setzero_si256();
     __m256i cut = _mm256_setzero_si256();
     size_t i = from;
+    // Two blocks a turn, one test of their faults together: text that mixes
+    // scripts changes from ASCII to not within most blocks, and a test a
+    // block cost a mispredicted branch in every few.
+    for (; i + 64 <= n; i += 64) {
+        const __m256i in0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        const __m256i in1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32));
+        __m256i fault;
+        if (!_mm256_movemask_epi8(_mm256_or_si256(in0, in1))) {
+            fault = cut; // all ASCII: fine unless the block before cut a sequence
+        } else {
+            fault = _mm256_or_si256(blockFaults(prev, in0, firstHigh, firstLow, secondHigh), blockFaults(in0, in1, firstHigh, firstLow, secondHigh));
+            cut = _mm256_subs_epu8(in1, lastMost);
+        }
+        if (!_mm256_testz_si256(fault, fault))
+            break;
+        prev = in1;
+    }
     for (; i + 32 <= n; i += 32) {
         const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
         __m256i fault;
         if (!_mm256_movemask_epi8(in)) {
-            fault = cut; // all ASCII: fine unless the block before cut a sequence
+            fault = cut;
         } else {
-            const __m256i joined = _mm256_permute2x128_si256(prev, in, 0x21);
-            const __m256i prev1 = _mm256_alignr_epi8(in, joined, 15);
-            const __m256i prev2 = _mm256_alignr_epi8(in, joined, 14);
-            const __m256i prev3 = _mm256_alignr_epi8(in, joined, 13);
-            const __m256i a = _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
-            const __m256i b = _mm256_shuffle_epi8(firstLow, _mm256_and_si256(prev1, nibble));
-            const __m256i c = _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(in, 4), nibble));
-            const __m256i pairs = _mm256_and_si256(_mm256_and_si256(a, b), c);
-            // A third or fourth byte of a sequence must be a continuation:
-            // there the pair check sees TwoConts, and the two cancel.
-            const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80)));
-            const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)));
-            const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
-            fault = _mm256_xor_si256(must, pairs);
+            fault = blockFaults(prev, in, firstHigh, firstLow, secondHigh);
             cut = _mm256_subs_epu8(in, lastMost);
         }
         if (!_mm256_testz_si256(fault, fault))

@@ -176,12 +176,12 @@ LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
             referenceEveryLine_ = true;
             QByteArray bytes, masks;
             QList<QByteArray> others;
-            if (const QString piece = longestAsciiPiece(needle); piece.size() >= ShortestAsciiPiece) {
-                piece_ = std::make_unique<LiteralMatcher>(Keep::Containing, piece, false);
-            } else if (caseFormBytes(needle, bytes, masks, others)) {
+            if (caseFormBytes(needle, bytes, masks, others)) {
                 piece_.reset(new LiteralMatcher(bytes, masks, others));
                 for (const QChar c : needle)
                     formChars_.push_back({int(QString(c).toUtf8().size()), c.toCaseFolded().unicode()});
+            } else if (const QString piece = longestAsciiPiece(needle); piece.size() >= ShortestAsciiPiece) {
+                piece_ = std::make_unique<LiteralMatcher>(Keep::Containing, piece, false);
             } else if (const std::string e = foldedExpression(needle); !e.empty()) {
                 foldedSearch_ = std::make_unique<WholeTextSearch>(e, true);
                 if (!foldedSearch_->ok())

@@ -26,19 +26,20 @@ class WholeTextSearch;
 // (always a valid sequence).
 //
 // A needle outside ASCII without match case needs the reference test, but
-// only on the lines that may hold it: those holding its longest piece of
-// ASCII, when that is long enough to be rare (found by the scan of a needle
-// of its own, which knows the characters outside ASCII that fold onto ASCII
-// letters); else those RE2 finds over the whole text (WholeTextSearch), the
-// needle written as a class of the characters that fold alike for each of
-// its own (those of QChar::toCaseFolded, the reference's folding). When
-// each character's class holds UTF-8 forms of one length (Greek, Cyrillic,
-// the accented Latin letters and most scripts), those lines are found by
-// the candidate scan instead, on the needle's bytes OR-ed with the bits in
-// which the forms differ (ScanPlan::masks): in Greek 'λ' and 'Λ' differ in
-// one bit of their second byte. The scan also stops at the rare forms of
+// only on the lines that may hold it. Where the forms that fold alike of
+// each of its characters (those of QChar::toCaseFolded, the reference's
+// folding) are mostly of one UTF-8 length (Greek, Cyrillic, the accented
+// Latin letters and most scripts), the candidate scan finds them on the
+// needle's bytes OR-ed with the bits in which the forms differ
+// (ScanPlan::masks): in Greek 'λ' and 'Λ' differ in one bit of their
+// second byte. A candidate holding a form of each character in turn
+// settles its line (matchesAt); the scan also stops at the rare forms of
 // another length (Cyrillic 'о' has a 3-byte narrow form), whose lines have
-// the reference test.
+// the reference test. Else the lines holding its longest piece of ASCII,
+// when that is long enough to be rare (found by the scan of a needle of its
+// own, which knows the characters outside ASCII that fold onto ASCII
+// letters); else those RE2 finds over the whole text (WholeTextSearch), the
+// needle written as a class of the forms of each of its characters.
 //
 // The candidate scan adapts to the text it is given, so nextCandidate
 // changes state though it is const: it counts the bytes of the first 64 KiB

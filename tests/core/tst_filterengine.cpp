@@ -98,7 +98,7 @@ void FilterEngineTest::randomAgainstReference()
                                  QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString(),
                                  QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xCE\xA3" "a"),
                                  QString::fromUtf8("\xC3\xA9K"), QStringLiteral(u"λόσ"), QStringLiteral(u"ΜΩ"),
-                                 QStringLiteral(u"оо"), QStringLiteral(u"kλ")};
+                                 QStringLiteral(u"оо"), QStringLiteral(u"kλ"), QStringLiteral(u"xyzσ")};
     TempFiles dir;
     // The same text as UTF-16 in both byte orders, with a lone surrogate
     // and a pair whose halves a carriage return parts.

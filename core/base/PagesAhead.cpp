@@ -89,14 +89,25 @@ void request(const void *owner, char *base, size_t from, size_t to)
     if (!s.offered.load(std::memory_order_relaxed))
         return;
     const std::lock_guard lock(s.requestsLock);
-    auto r = std::find_if(s.requests.begin(), s.requests.end(), [&](const Request &q) { return q.owner == owner; });
-    if (r == s.requests.end())
-        s.requests.push_back({owner, base, from, to});
-    else
-        *r = {owner, base, std::max(from, r->base == base ? r->from : from), to};
-    if (!s.started) {
-        s.started = true;
-        std::thread([&s] { s.run(); }).detach();
+    // Preparing pages is a help, never a condition: a request that cannot
+    // be kept (no memory for it, no thread to be had) is dropped, and with
+    // no thread nothing more is asked.
+    try {
+        auto r = std::find_if(s.requests.begin(), s.requests.end(), [&](const Request &q) { return q.owner == owner; });
+        if (r == s.requests.end())
+            s.requests.push_back({owner, base, from, to});
+        else
+            *r = {owner, base, std::max(from, r->base == base ? r->from : from), to};
+        if (!s.started) {
+            std::thread([&s] { s.run(); }).detach();
+            s.started = true;
+        }
+    } catch (...) {
+        if (!s.started) {
+            s.offered = false;
+            s.requests.clear();
+        }
+        return;
     }
     s.work.notify_one();
 }

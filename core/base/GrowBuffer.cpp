@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -31,9 +30,7 @@ GrowBuffer &GrowBuffer::operator=(GrowBuffer &&other) noexcept
     if (this != &other) {
         release();
         // The pages change hands: the request made in the other's name goes.
-        std::optional<PagesAhead::Remapping> quiet;
-        if (other.prepareAhead_)
-            quiet.emplace(&other);
+        const PagesAhead::Remapping quiet(&other, other.prepareAhead_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
@@ -62,9 +59,7 @@ bool GrowBuffer::tryReserve(size_t n)
         want = pageRound(size_ + granted);
     }
     void *p;
-    std::optional<PagesAhead::Remapping> quiet;
-    if (prepareAhead_ && data_)
-        quiet.emplace(this);
+    const PagesAhead::Remapping quiet(this, prepareAhead_ && data_);
 #ifdef NORVALE_TSAN
     // ThreadSanitizer does not know that mremap moves the memory (nor its
     // record of who wrote it last): its build grows the buffer by mapping,
@@ -98,9 +93,7 @@ void GrowBuffer::giveBack(size_t keep)
 {
     const size_t from = pageRound(keep);
     if (from < capacity_) {
-        std::optional<PagesAhead::Remapping> quiet;
-        if (prepareAhead_)
-            quiet.emplace(this);
+        const PagesAhead::Remapping quiet(this, prepareAhead_);
         madvise(data_ + from, capacity_ - from, MADV_DONTNEED);
         MemoryGuard::memoryGivenBack();
     }
@@ -109,9 +102,7 @@ void GrowBuffer::giveBack(size_t keep)
 void GrowBuffer::release()
 {
     if (data_) {
-        std::optional<PagesAhead::Remapping> quiet;
-        if (prepareAhead_)
-            quiet.emplace(this);
+        const PagesAhead::Remapping quiet(this, prepareAhead_);
         munmap(data_, capacity_);
         if (capacity_ >= HugePagesFrom) // small buffers come and go all the time
             MemoryGuard::memoryGivenBack();

@@ -112,15 +112,21 @@ void request(const void *owner, char *base, size_t from, size_t to)
     s.work.notify_one();
 }
 
-Remapping::Remapping(const void *owner)
+Remapping::Remapping(const void *owner, bool needed) : held_(needed)
 {
+    if (!needed)
+        return;
     State &s = state();
     s.pagesLock.lock();
     const std::lock_guard lock(s.requestsLock);
     std::erase_if(s.requests, [&](const Request &q) { return q.owner == owner; });
 }
 
-Remapping::~Remapping() { state().pagesLock.unlock(); }
+Remapping::~Remapping()
+{
+    if (held_)
+        state().pagesLock.unlock();
+}
 
 void settle()
 {

@@ -30,12 +30,16 @@ void request(const void *owner, char *base, size_t from, size_t to);
 // Held while a buffer that made requests changes its mapping (grows by
 // mremap, gives pages back, unmaps): the thread is not inside the buffer's
 // pages meanwhile, and the buffer's request is dropped.
+// Nothing is held when `needed` is false (a buffer that never asks).
 class Remapping {
 public:
-    explicit Remapping(const void *owner);
+    explicit Remapping(const void *owner, bool needed = true);
     ~Remapping();
     Remapping(const Remapping &) = delete;
     Remapping &operator=(const Remapping &) = delete;
+
+private:
+    bool held_;
 };
 
 // Waits until the thread has nothing left to do (for tests).

@@ -175,8 +175,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i blockFaults(__m256
     return _mm256_xor_si256(must, pairs);
 }
 
-// From `from`, where a character begins, to the first 32-byte block that
-// is not all valid or the last whole block's end; backed up to where a
+// From `from`, where a character begins, to the first 64 bytes that are
+// not all valid or the end of the last whole 64; backed up to where a
 // character begins, so that everything before the answer is valid UTF-8
 // and the answer is where a character does or may begin.
 __attribute__((target("avx2"))) size_t validStretchesWide(const unsigned char *p, size_t n, size_t from)
@@ -190,7 +190,8 @@ __attribute__((target("avx2"))) size_t validStretchesWide(const unsigned char *p
     size_t i = from;
     // Two blocks a turn, one test of their faults together: text that mixes
     // scripts changes from ASCII to not within most blocks, and a test a
-    // block cost a mispredicted branch in every few.
+    // block cost a mispredicted branch in every few. The last bytes, fewer
+    // than 64, are left to the caller's byte-by-byte check.
     for (; i + 64 <= n; i += 64) {
         const __m256i in0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
         const __m256i in1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32));
@@ -204,19 +205,6 @@ __attribute__((target("avx2"))) size_t validStretchesWide(const unsigned char *p
         if (!_mm256_testz_si256(fault, fault))
             break;
         prev = in1;
-    }
-    for (; i + 32 <= n; i += 32) {
-        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
-        __m256i fault;
-        if (!_mm256_movemask_epi8(in)) {
-            fault = cut;
-        } else {
-            fault = blockFaults(prev, in, firstHigh, firstLow, secondHigh);
-            cut = _mm256_subs_epu8(in, lastMost);
-        }
-        if (!_mm256_testz_si256(fault, fault))
-            break;
-        prev = in;
     }
     // Back to the start of a sequence that may run past i.
     for (size_t k = 1; k <= 3 && k <= i - from; ++k) {
@@ -236,7 +224,7 @@ size_t validUtf8Length(const unsigned char *p, size_t n)
 {
     size_t i = asciiPrefix(p, n);
 #if defined(__x86_64__)
-    // Text beyond ASCII goes to the 32-byte check; its tail, and the place
+    // Text beyond ASCII goes to the wide check; its tail, and the place
     // of a fault in it, to the byte-by-byte one below.
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide && n - i >= 64)

@@ -50,7 +50,7 @@ FilteringRun::Outcome filterFiles(StepTrap &trap, QWidget &window, const ListMod
     qsizetype current = 0;
     // The label and the view are brought up to date only when the window
     // is about to paint, not for every file.
-    const auto publish = [&] { results.syncGrowing(); };
+    const auto publish = [&] { results.sync(); };
     const auto label = [&] {
         const QString name = QFileInfo(path).fileName();
         return QStringLiteral("Filtering %1 (%2 of %3)")

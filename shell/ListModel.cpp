@@ -212,14 +212,6 @@ void ListModel::sync()
     endInsertRows();
 }
 
-void ListModel::syncGrowing()
-{
-    const qsizetype now = store_->count();
-    if (now > shown_ && shown_ >= QuietFrom && now < 2 * shown_)
-        return;
-    sync();
-}
-
 void ListModel::reset()
 {
     beginResetModel();

@@ -122,14 +122,6 @@ public:
     // snapshot was taken), shown again with them.
     void restore(std::shared_ptr<const ListStore> entries, std::optional<Sorted> sorted);
     void sync();
-    // sync() for a list that grows in bulk while the view is painted: once
-    // the view has QuietFrom rows, it is told of new ones only when their
-    // number has doubled (a list that shrank is shown at once). The view
-    // keeps a little bookkeeping per row and goes over all of it when rows
-    // come and it paints, so telling it every few hundredths of a second
-    // would cost time in proportion to the list's length each time.
-    void syncGrowing();
-    static constexpr qsizetype QuietFrom = 4096;
     void reset();
 
     using QAbstractTableModel::index;

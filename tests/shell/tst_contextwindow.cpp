@@ -246,7 +246,7 @@ void ContextWindowTest::menuEnterAndEscape()
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *results = namedChild<QTableView>(form, "ListView2");
+    auto *results = namedChild<ListView>(form, "ListView2");
     results->setFocus();
     results->selectRow(0);
     QTest::keyClick(results, Qt::Key_Return);

@@ -1,11 +1,14 @@
 // The window's list model and view over a list store: the signals a view
-// relies on, long entries shown cut, and the selected position.
+// relies on, long entries shown cut, and the selected position; the view's
+// rows: where they stand, clicks, keys and scrolling on a long list.
 #include "core/base/FaultPoints.h"
 #include "core/lists/ListStore.h"
 #include "core/matching/Matcher.h"
 #include "shell/ListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 class ListModelTest : public QObject {
@@ -19,6 +22,9 @@ private slots:
     void matchSpan_data();
     void matchSpan();
     void matchSpanOutlivesNarrowingAndSorting();
+    void viewPlacesRowsByArithmetic();
+    void viewKeys_data();
+    void viewKeys();
 };
 
 void ListModelTest::modelSignalsAreConsistent()
@@ -43,27 +49,14 @@ void ListModelTest::modelSignalsAreConsistent()
     m.setHeading(QStringLiteral("Result(s)"));
     QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Result(s)"));
 
-    // Growing in bulk: every row while few, then only at each doubling;
-    // a list that shrank, and a plain sync, show at once.
-    auto grow = [&](qsizetype to) {
+    // Growing in bulk, then shrinking: each sync shows the store as it is.
+    for (qsizetype to : {10, 5000, 5001, 3, 9000}) {
+        m.store().truncate(qMin(to, m.store().count()));
         while (m.store().count() < to)
             m.store().append(QStringLiteral("x"));
-        m.syncGrowing();
-        return qsizetype(m.rowCount());
-    };
-    QCOMPARE(grow(10), 10);
-    QCOMPARE(grow(ListModel::QuietFrom), ListModel::QuietFrom);
-    QCOMPARE(grow(ListModel::QuietFrom + 1), ListModel::QuietFrom);
-    QCOMPARE(grow(2 * ListModel::QuietFrom - 1), ListModel::QuietFrom);
-    QCOMPARE(grow(2 * ListModel::QuietFrom), 2 * ListModel::QuietFrom);
-    m.store().truncate(5);
-    m.syncGrowing();
-    QCOMPARE(m.rowCount(), 5);
-    grow(ListModel::QuietFrom + 10);
-    grow(ListModel::QuietFrom + 20);
-    QCOMPARE(m.rowCount(), ListModel::QuietFrom + 10);
-    m.sync();
-    QCOMPARE(m.rowCount(), ListModel::QuietFrom + 20);
+        m.sync();
+        QCOMPARE(m.rowCount(), to);
+    }
 }
 
 void ListModelTest::longEntryShownCut()
@@ -207,6 +200,120 @@ void ListModelTest::matchSpanOutlivesNarrowingAndSorting()
     m.clear(); // Undo may bring the entries back: the run's match stays
     m.append(QStringLiteral("a warn"));
     QCOMPARE(spans(), QList<QPoint>{QPoint(2, 4)});
+}
+
+namespace {
+
+// A shown view of `rows` numbered entries, about ten rows high.
+struct LongList {
+    ListModel list;
+    ListView view{list};
+    explicit LongList(int rows)
+    {
+        for (int i = 0; i < rows; ++i)
+            list.store().append(QString::number(i));
+        list.sync();
+        view.resize(300, view.horizontalHeader()->sizeHint().height() + 10 * view.rowHeight() + 2 * view.frameWidth() +
+                             view.horizontalScrollBar()->sizeHint().height() + 5);
+        view.setColumnWidth(0, 250);
+        view.show();
+    }
+    bool rowInView(int row) const
+    {
+        return view.viewport()->rect().contains(view.visualRect(list.index(row)));
+    }
+};
+
+} // namespace
+
+void ListModelTest::viewPlacesRowsByArithmetic()
+{
+    LongList l(200000);
+    QVERIFY(QTest::qWaitForWindowExposed(&l.view));
+    ListView &v = l.view;
+    QCOMPARE(v.verticalHeader()->count(), 0); // nothing kept per row
+    const int page = v.viewport()->height() / v.rowHeight();
+    QVERIFY(page >= 5);
+    QCOMPARE(v.verticalScrollBar()->maximum(), 200000 - page);
+
+    // Every row in view is found where it is drawn, after scrolling too.
+    for (int top : {0, 12345, 200000 - page}) {
+        v.verticalScrollBar()->setValue(top);
+        for (int row = top; row < top + page; ++row) {
+            QVERIFY(l.rowInView(row));
+            QCOMPARE(v.indexAt(v.visualRect(l.list.index(row)).center()), l.list.index(row));
+        }
+        QVERIFY(!v.viewport()->rect().intersects(v.visualRect(l.list.index(top + page + 1 < 200000 ? top + page + 1 : top - 2))));
+    }
+
+    // A click selects the row under the pointer; one below the last row
+    // selects nothing new.
+    const QRect third = v.visualRect(l.list.index(200000 - page + 2));
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(v.selectedPosition(), 200000 - page + 3);
+
+    // Rows added past the view and rows taken away move the scroll range.
+    for (int i = 0; i < 1000; ++i)
+        l.list.store().append(QStringLiteral("more"));
+    l.list.sync();
+    QCOMPARE(v.verticalScrollBar()->maximum(), 201000 - page);
+    l.list.store().truncate(3);
+    l.list.sync();
+    QTRY_COMPARE(v.verticalScrollBar()->maximum(), 0);
+    QVERIFY(l.rowInView(2));
+    QVERIFY(!v.indexAt(QPoint(5, v.visualRect(l.list.index(2)).bottom() + 2)).isValid());
+
+    // selectRow() makes the row current, selected and seen.
+    l.list.clear();
+    for (int i = 0; i < 5000; ++i)
+        l.list.store().append(QString::number(i));
+    l.list.sync();
+    v.selectRow(4321);
+    QCOMPARE(v.selectedPosition(), 4322);
+    QCOMPARE(v.currentIndex().row(), 4321);
+    QVERIFY(l.rowInView(4321));
+    v.selectRow(5000); // out of range: nothing changes
+    QCOMPARE(v.selectedPosition(), 4322);
+}
+
+void ListModelTest::viewKeys_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("to"); // -1: a page below `from`; -2: a page above
+    const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    QTest::newRow("down") << 10 << int(Qt::Key_Down) << none << 11;
+    QTest::newRow("up at the top") << 0 << int(Qt::Key_Up) << none << 0;
+    QTest::newRow("down at the end") << 99999 << int(Qt::Key_Down) << none << 99999;
+    QTest::newRow("page down") << 500 << int(Qt::Key_PageDown) << none << -1;
+    QTest::newRow("page up") << 500 << int(Qt::Key_PageUp) << none << -2;
+    QTest::newRow("page up near the top") << 3 << int(Qt::Key_PageUp) << none << 0;
+    QTest::newRow("ctrl+end") << 7 << int(Qt::Key_End) << ctrl << 99999;
+    QTest::newRow("ctrl+home") << 77777 << int(Qt::Key_Home) << ctrl << 0;
+    QTest::newRow("home keeps the row") << 77777 << int(Qt::Key_Home) << none << 77777;
+}
+
+void ListModelTest::viewKeys()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, to);
+    LongList l(100000);
+    QVERIFY(QTest::qWaitForWindowExposed(&l.view));
+    const int page = l.view.viewport()->height() / l.view.rowHeight();
+    if (to == -1)
+        to = from + page;
+    else if (to == -2)
+        to = from - page;
+    l.view.setFocus();
+    l.view.selectRow(from);
+    QVERIFY(l.rowInView(from));
+    QTest::keyClick(&l.view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(l.view.currentIndex().row(), to);
+    QCOMPARE(l.view.selectedPosition(), to + 1);
+    QVERIFY(l.rowInView(to));
 }
 
 QTEST_MAIN(ListModelTest)

@@ -14,6 +14,16 @@ struct StopReading {};
 
 inline LineNumber FilterEngine::lineAt(const char *start)
 {
+    if (marks_ && size_t(start - countedTo_) > LineFeedMarkStride) {
+        // Counted from the reader's last step before the line, when that
+        // is past what was counted here.
+        const size_t step = size_t(start - chunkStart_) / LineFeedMarkStride;
+        const char *mark = chunkStart_ + step * LineFeedMarkStride;
+        if (mark > countedTo_) {
+            linesBefore_ = chunkBase_ + LineCount(marks_[step]);
+            countedTo_ = mark;
+        }
+    }
     linesBefore_ += LineCount(countLineFeeds(countedTo_, start));
     countedTo_ = start;
     return LineNumber::after(linesBefore_);
@@ -219,9 +229,9 @@ void FilterEngine::finish()
 
 void FilterEngine::chunk(const char *p, size_t n) { chunkOf(p, n, nullptr); }
 
-void FilterEngine::countedChunk(const char *p, size_t n, uint64_t lineFeeds) { chunkOf(p, n, &lineFeeds); }
+void FilterEngine::countedChunk(const char *p, size_t n, LineFeeds lineFeeds) { chunkOf(p, n, &lineFeeds); }
 
-void FilterEngine::chunkOf(const char *p, size_t n, const uint64_t *lineFeeds)
+void FilterEngine::chunkOf(const char *p, size_t n, const LineFeeds *lineFeeds)
 {
     stopIfAsked(); // asked between two blocks, from the reader's progress
     if (matcher_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
@@ -230,8 +240,12 @@ void FilterEngine::chunkOf(const char *p, size_t n, const uint64_t *lineFeeds)
     countedTo_ = p;
     linesBefore_ = base;
     blockEnd_.reset();
-    if (lineFeeds)
-        blockEnd_ = base + LineCount(*lineFeeds);
+    marks_ = nullptr;
+    chunkStart_ = p;
+    if (lineFeeds) {
+        blockEnd_ = base + LineCount(lineFeeds->total);
+        marks_ = lineFeeds->marks;
+    }
     chunkLines(p, n);
     chunkBase_ = blockEnd_ ? *blockEnd_ : linesBefore_ + LineCount(countLineFeeds(countedTo_, p + n));
     stopIfAsked();

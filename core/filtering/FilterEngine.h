@@ -57,8 +57,8 @@ public:
 
 private:
     void chunk(const char *p, size_t n) override;
-    void countedChunk(const char *p, size_t n, uint64_t lineFeeds) override;
-    void chunkOf(const char *p, size_t n, const uint64_t *lineFeeds);
+    void countedChunk(const char *p, size_t n, LineFeeds lineFeeds) override;
+    void chunkOf(const char *p, size_t n, const LineFeeds *lineFeeds);
     bool takesRawUtf8() override { return rawFile_ = raw_; }
     void memberBegins(const QStringList &chain) override;
     void memberEnds(bool empty) override;
@@ -115,4 +115,8 @@ private:
     // The line feeds up to the end of this block, when the reader counted
     // them; none when it did not, and they are counted as lines are cut.
     std::optional<LineCount> blockEnd_;
+    // The reader's counts at each step of its block (see ChunkSink), from
+    // chunkStart_; null when it did not count.
+    const uint32_t *marks_ = nullptr;
+    const char *chunkStart_ = nullptr;
 };

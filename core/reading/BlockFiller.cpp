@@ -144,7 +144,7 @@ void BlockFiller::decode(Block &b)
             decodeUtf8(b, p, n, last);
         // Counted here, on the thread that read the block, while it is in
         // that core's cache: lines are numbered from these counts.
-        b.lineFeeds = countLineFeeds(b.text, b.text + b.length);
+        b.lineFeeds = countLineFeedsMarked(b.text, b.length, b.lineFeedMarks);
     } catch (...) {
         b.failure = std::current_exception();
         failed_ = true;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 // One block of a file: the bytes read and, once decoded, the text they give.
 struct ReadBlock {
@@ -16,6 +17,7 @@ struct ReadBlock {
     const char *text = nullptr;
     size_t length = 0;
     uint64_t lineFeeds = 0; // in the text
+    std::vector<uint32_t> lineFeedMarks; // see countLineFeedsMarked
     qint64 total = 0;           // bytes of the file up to this block's end (compressed bytes
                                 // taken so far, for a compressed file)
     bool endsFile = false;      // the file ends here (its size was not known, or not true)

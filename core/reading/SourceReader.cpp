@@ -391,7 +391,7 @@ void SourceReader::deliver(const ReadBlock &b, const QString &path, ChunkSink &s
     if (b.error)
         failRead(path, b.error);
     if (b.length)
-        sink.countedChunk(b.text, b.length, b.lineFeeds);
+        sink.countedChunk(b.text, b.length, ChunkSink::LineFeeds{b.lineFeeds, b.lineFeedMarks.data()});
     if (progress)
         progress(b.total, size == Decompressor::UnknownSize ? 0 : size);
 }

@@ -21,9 +21,15 @@ public:
     virtual ~ChunkSink() = default;
     // n is never 0.
     virtual void chunk(const char *p, size_t n) = 0;
-    // The same chunk, with the number of line feeds it holds counted
-    // already (by the thread that read it, while its bytes were at hand).
-    virtual void countedChunk(const char *p, size_t n, uint64_t lineFeeds)
+    // The same chunk, with the line feeds it holds counted already (by the
+    // thread that read it, while its bytes were at hand): all of them, and
+    // those before each step of LineFeedMarkStride bytes (marks[i]: before
+    // p + i * LineFeedMarkStride, for each such point up to n).
+    struct LineFeeds {
+        uint64_t total;
+        const uint32_t *marks;
+    };
+    virtual void countedChunk(const char *p, size_t n, LineFeeds lineFeeds)
     {
         (void)lineFeeds;
         chunk(p, n);

@@ -48,6 +48,8 @@ class FilterEngineTest : public QObject {
 private slots:
     void randomAgainstReference_data();
     void randomAgainstReference();
+    void sparseLinesNumbered_data();
+    void sparseLinesNumbered();
     void unreadableFileAddsNothing();
     void fileChangingWhileRead_data();
     void fileChangingWhileRead();
@@ -127,6 +129,37 @@ void FilterEngineTest::randomAgainstReference()
                                              .arg(got.size()).arg(want.size()).arg(QFileInfo(path).fileName())));
                 }
             }
+}
+
+void FilterEngineTest::sparseLinesNumbered_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("block");
+    for (int seed : {1, 2, 3})
+        for (int block : {5000, 65536, int(SourceReader::DefaultBlockSize)})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1, block %2").arg(seed).arg(block))) << seed << block;
+}
+
+// Kept lines far apart in large blocks, so that their numbers come from the
+// reader's counts at steps through the block, not only from its start.
+void FilterEngineTest::sparseLinesNumbered()
+{
+    QFETCH(int, seed);
+    QFETCH(int, block);
+    QRandomGenerator rng{quint32(seed)};
+    QByteArray bytes;
+    while (bytes.size() < 1200000) {
+        const int length = int(rng.bounded(seed == 3 ? 9000 : 200));
+        QByteArray line(length, 'x');
+        if (rng.bounded(40) == 0)
+            line.insert(int(rng.bounded(length + 1)), "needle");
+        bytes += line + (rng.bounded(5) == 0 ? "\r\n" : "\n");
+    }
+    TempFiles dir;
+    const QString path = dir.write(QStringLiteral("sparse.txt"), bytes);
+    for (auto keep : {Matcher::Keep::Containing, Matcher::Keep::NotContaining})
+        QCOMPARE(engineLines(path, keep, QStringLiteral("needle"), true, size_t(block), true),
+                 referenceLines(path, keep, QStringLiteral("needle"), true, true));
 }
 
 void FilterEngineTest::unreadableFileAddsNothing()

@@ -1,0 +1,76 @@
+#include "core/reading/LineFeedCount.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+#if defined(__x86_64__)
+// Up to 255 vectors add their matches bytewise (each match is -1) before a
+// lane could overflow; then the sums of the lanes are taken at once.
+uint64_t count16(const char *b, const char *e)
+{
+    uint64_t n = 0;
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (e - b >= 16) {
+        __m128i sums = _mm_setzero_si128();
+        for (int k = 0; k < 255 && e - b >= 16; ++k, b += 16)
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), lf));
+        const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
+        n += uint64_t(_mm_cvtsi128_si64(wide)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
+    }
+    for (; b < e; ++b)
+        n += *b == '\n';
+    return n;
+}
+
+__attribute__((target("avx2"))) uint64_t count32(const char *b, const char *e)
+{
+    uint64_t n = 0;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    while (e - b >= 32) {
+        __m256i sums = _mm256_setzero_si256();
+        for (int k = 0; k < 255 && e - b >= 32; ++k, b += 32)
+            sums = _mm256_sub_epi8(sums,
+                                   _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b)), lf));
+        const __m256i wide = _mm256_sad_epu8(sums, _mm256_setzero_si256());
+        const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+        n += uint64_t(_mm_cvtsi128_si64(half)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+    }
+    return n + count16(b, e);
+}
+
+const bool HaveAvx2 = __builtin_cpu_supports("avx2");
+#else
+uint64_t count16(const char *b, const char *e)
+{
+    uint64_t n = 0;
+    for (; b < e; ++b)
+        n += *b == '\n';
+    return n;
+}
+#endif
+
+} // namespace
+
+uint64_t countLineFeeds(const char *b, const char *e)
+{
+#if defined(__x86_64__)
+    if (HaveAvx2)
+        return count32(b, e);
+#endif
+    return count16(b, e);
+}
+
+uint64_t countLineFeedsMarked(const char *b, size_t n, std::vector<uint32_t> &marks)
+{
+    marks.clear();
+    uint64_t total = 0;
+    for (size_t at = 0;; at += LineFeedMarkStride) {
+        marks.push_back(uint32_t(total));
+        if (n - at <= LineFeedMarkStride)
+            return total + countLineFeeds(b + at, b + n);
+        total += countLineFeeds(b + at, b + at + LineFeedMarkStride);
+    }
+}

@@ -9,7 +9,25 @@ namespace {
 #if defined(__x86_64__)
 // Up to 255 vectors add their matches bytewise (each match is -1) before a
 // lane could overflow; then the sums of the lanes are taken at once.
-uint64_t count16(const char *b, const char *e)
+// The last e - b (< 16) bytes of a range that began at `from`: from the 16
+// bytes that end at e when the range is that long, else one by one.
+uint64_t tail16(const char *b, const char *e, const char *from)
+{
+    const int rest = int(e - b);
+    if (rest == 0)
+        return 0;
+    if (e - from >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
+        const unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        return uint64_t(__builtin_popcount(bits >> (16 - rest)));
+    }
+    uint64_t n = 0;
+    for (; b < e; ++b)
+        n += *b == '\n';
+    return n;
+}
+
+uint64_t count16(const char *b, const char *e, const char *from)
 {
     uint64_t n = 0;
     const __m128i lf = _mm_set1_epi8('\n');
@@ -20,13 +38,12 @@ uint64_t count16(const char *b, const char *e)
         const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
         n += uint64_t(_mm_cvtsi128_si64(wide)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
     }
-    for (; b < e; ++b)
-        n += *b == '\n';
-    return n;
+    return n + tail16(b, e, from);
 }
 
 __attribute__((target("avx2"))) uint64_t count32(const char *b, const char *e)
 {
+    const char *const from = b;
     uint64_t n = 0;
     const __m256i lf = _mm256_set1_epi8('\n');
     while (e - b >= 32) {
@@ -38,12 +55,12 @@ __attribute__((target("avx2"))) uint64_t count32(const char *b, const char *e)
         const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
         n += uint64_t(_mm_cvtsi128_si64(half)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
     }
-    return n + count16(b, e);
+    return n + count16(b, e, from);
 }
 
 const bool HaveAvx2 = __builtin_cpu_supports("avx2");
 #else
-uint64_t count16(const char *b, const char *e)
+uint64_t count16(const char *b, const char *e, const char *)
 {
     uint64_t n = 0;
     for (; b < e; ++b)
@@ -60,7 +77,7 @@ uint64_t countLineFeeds(const char *b, const char *e)
     if (HaveAvx2)
         return count32(b, e);
 #endif
-    return count16(b, e);
+    return count16(b, e, b);
 }
 
 uint64_t countLineFeedsMarked(const char *b, size_t n, std::vector<uint32_t> &marks)

@@ -4,6 +4,7 @@
 #include "core/base/FaultPoints.h"
 #include "core/base/SourceError.h"
 #include "core/reading/FileExists.h"
+#include "core/reading/LineFeedCount.h"
 #include "core/reading/SourceReader.h"
 #include "core/text/TextDecoders.h"
 #include "core/text/Wtf8.h"
@@ -24,6 +25,7 @@ class SourceReaderTest : public QObject {
     Q_OBJECT
 private slots:
     void validPrefixWhereverTheScriptsTurn();
+    void lineFeedsCountedAtAnyLengthAndPlace();
     void decoding_data();
     void decoding();
     void decodingIsBlockSizeIndependent_data() { decoding_data(); }
@@ -41,6 +43,34 @@ private slots:
 };
 
 static QString u(const char16_t *s) { return QString::fromUtf16(s); }
+
+// Every start and length in a buffer, against a count byte by byte, for the
+// vector loops, their overlapping last loads, and the marks at every step.
+void SourceReaderTest::lineFeedsCountedAtAnyLengthAndPlace()
+{
+    QRandomGenerator rng(7);
+    QByteArray bytes(3 * int(LineFeedMarkStride) + 77, 'x');
+    for (char &c : bytes)
+        if (rng.bounded(5) == 0)
+            c = '\n';
+    bytes.replace(200, 600, QByteArray(600, '\n')); // more than a lane holds
+    const auto slow = [](const char *b, const char *e) { return uint64_t(std::count(b, e, '\n')); };
+    const char *p = bytes.constData();
+    for (int from = 0; from < 70; ++from)
+        for (int n = 0; n < 300; ++n)
+            QCOMPARE(countLineFeeds(p + from, p + from + n), slow(p + from, p + from + n));
+    for (int from : {0, 3, 200}) {
+        const size_t n = size_t(bytes.size() - from);
+        QCOMPARE(countLineFeeds(p + from, p + from + n), slow(p + from, p + from + n));
+        for (size_t size : {size_t(0), size_t(1), LineFeedMarkStride, LineFeedMarkStride + 1, n}) {
+            std::vector<uint32_t> marks{99};
+            QCOMPARE(countLineFeedsMarked(p + from, size, marks), slow(p + from, p + from + size));
+            QCOMPARE(marks.size(), qMax<size_t>(1, (size + LineFeedMarkStride - 1) / LineFeedMarkStride));
+            for (size_t i = 0; i < marks.size(); ++i)
+                QCOMPARE(uint64_t(marks[i]), slow(p + from, p + from + i * LineFeedMarkStride));
+        }
+    }
+}
 
 void SourceReaderTest::decoding_data()
 {

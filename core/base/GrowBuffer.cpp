@@ -19,7 +19,13 @@ size_t pageSize()
 constexpr size_t HugePagesFrom = size_t(8) << 20;
 } // namespace
 
-size_t GrowBuffer::pageRound(size_t n) { return (n + pageSize() - 1) / pageSize() * pageSize(); }
+// Saturates: a size within a page of SIZE_MAX (a bound meaning "all")
+// rounds down to the last whole page rather than wrapping round to 0.
+size_t GrowBuffer::pageRound(size_t n)
+{
+    const size_t page = pageSize();
+    return n > SIZE_MAX - (page - 1) ? SIZE_MAX / page * page : (n + page - 1) / page * page;
+}
 
 GrowBuffer::~GrowBuffer() { release(); }
 

@@ -4,6 +4,7 @@
 #include "core/base/FaultPoints.h"
 #include "core/base/SourceError.h"
 #include "core/filtering/FilteringRun.h"
+#include "core/filtering/KeptLines.h"
 #include "support/TempFiles.h"
 
 #include <QDir>
@@ -160,6 +161,8 @@ private slots:
     void sameAsOneThread();
     void freedPlacesGiveMemoryBack_data();
     void freedPlacesGiveMemoryBack();
+    void recycledPlacesKeepTheirPages_data();
+    void recycledPlacesKeepTheirPages();
 };
 
 void FilesInFlightTest::sameAsOneThread_data()
@@ -307,4 +310,37 @@ void FilesInFlightTest::freedPlacesGiveMemoryBack()
 }
 
 QTEST_GUILESS_MAIN(FilesInFlightTest)
+// A place kept for the next file keeps its pages up to the bound given,
+// "all" included, so that small files do not each map and unmap them.
+void FilesInFlightTest::recycledPlacesKeepTheirPages_data()
+{
+    QTest::addColumn<qulonglong>("keep");
+    QTest::addColumn<bool>("mapped");
+    QTest::newRow("all") << qulonglong(SIZE_MAX) << true;
+    QTest::newRow("within a page of all") << qulonglong(SIZE_MAX - 100) << true;
+    QTest::newRow("more than was filled") << (qulonglong(1) << 20) << true;
+    QTest::newRow("less than was filled") << qulonglong(0) << false;
+}
+
+void FilesInFlightTest::recycledPlacesKeepTheirPages()
+{
+    QFETCH(qulonglong, keep);
+    QFETCH(bool, mapped);
+    QCOMPARE(GrowBuffer::pageRound(SIZE_MAX) % 4096, 0u);
+    QVERIFY(GrowBuffer::pageRound(SIZE_MAX) > SIZE_MAX - 65536);
+    KeptLines kept;
+    const QByteArray line(40000, 'x');
+    for (int i = 0; i < 3; ++i) {
+        kept.text.append(line.constData(), size_t(line.size()));
+        kept.lines.push_back({ByteOffset(0), 1, LineNumber(1)});
+        kept.marks.push_back({1, 10, 10});
+    }
+    const char *text = kept.text.data();
+    kept.recycle(size_t(keep));
+    QCOMPARE(kept.text.size(), size_t(0));
+    QCOMPARE(kept.text.data() == text, mapped);
+    QCOMPARE(kept.lines.mapped(), mapped);
+    QCOMPARE(kept.marks.mapped(), mapped);
+}
+
 #include "tst_filesinflight.moc"

@@ -222,6 +222,8 @@ void ListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
         return;
+    if (verticalScrollBar()->maximum() != qMax(0, rows() - fullRows()))
+        updateGeometries();
     const int row = index.row();
     const int page = fullRows();
     int top = firstRow();
@@ -341,9 +343,16 @@ QRegion ListView::visualRegionForSelection(const QItemSelection &selection) cons
 void ListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QTableView::rowsInserted(parent, start, end);
-    updateGeometries();
-    if (start <= firstRow() + fullRows())
-        viewport()->update();
+    // The scroll range follows at the next layout, once for any number of
+    // inserts (a folder tree comes a folder at a time); scrollTo() brings it
+    // up to date itself when it is asked first.
+    scheduleDelayedItemsLayout();
+}
+
+void ListView::reset()
+{
+    QTableView::reset();
+    scheduleDelayedItemsLayout();
 }
 
 void ListView::paintEvent(QPaintEvent *event)

@@ -38,6 +38,7 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     int sizeHintForRow(int row) const override;
     int sizeHintForColumn(int column) const override;
+    void reset() override;
 
     // Drags over the list and drops onto it go to the window's handlers
     // rather than to the view. While drops are accepted (setAcceptDrops),

@@ -256,7 +256,7 @@ void ListModelTest::viewPlacesRowsByArithmetic()
     for (int i = 0; i < 1000; ++i)
         l.list.store().append(QStringLiteral("more"));
     l.list.sync();
-    QCOMPARE(v.verticalScrollBar()->maximum(), 201000 - page);
+    QTRY_COMPARE(v.verticalScrollBar()->maximum(), 201000 - page);
     l.list.store().truncate(3);
     l.list.sync();
     QTRY_COMPARE(v.verticalScrollBar()->maximum(), 0);

@@ -59,8 +59,8 @@ ListView::ListView(ListModel &list, QWidget *parent) : QTableView(parent)
     // Nor is there a corner between the two headers.
     for (QAbstractButton *corner : findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
         corner->hide();
-    // Rows added, removed or reset change the scroll range; the row header
-    // no longer says so.
+    // Rows taken away change the scroll range, and the row header no longer
+    // says so (rowsInserted() and reset() see to rows added and a reset).
     connect(&list, &QAbstractItemModel::rowsRemoved, this, [this] { scheduleDelayedItemsLayout(); });
     setShowGrid(false);
     setWordWrap(false);

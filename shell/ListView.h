@@ -70,6 +70,7 @@ protected:
 
 private:
     void fitRowHeight(); // one row as high as a line of the view's font
+    bool welcomes(QDropEvent *event) const;
     int rows() const;
     int firstRow() const; // the row at the top of the viewport
     int fullRows() const; // how many rows the viewport shows whole (at least 1)
@@ -80,7 +81,6 @@ private:
 
     int rowHeight_ = 1;
     bool laying_ = false; // updateGeometries() is running
-    bool welcomes(QDropEvent *event) const;
 
     DragOverHandler dragOver_;
     DropHandler drop_;

@@ -1,5 +1,7 @@
 #include "core/reading/LineFeedCount.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -7,8 +9,6 @@
 namespace {
 
 #if defined(__x86_64__)
-// Up to 255 vectors add their matches bytewise (each match is -1) before a
-// lane could overflow; then the sums of the lanes are taken at once.
 // The last e - b (< 16) bytes of a range that began at `from`: from the 16
 // bytes that end at e when the range is that long, else one by one.
 uint64_t tail16(const char *b, const char *e, const char *from)
@@ -27,6 +27,8 @@ uint64_t tail16(const char *b, const char *e, const char *from)
     return n;
 }
 
+// Up to 255 vectors add their matches bytewise (each match is -1) before a
+// lane could overflow; then the sums of the lanes are taken at once.
 uint64_t count16(const char *b, const char *e, const char *from)
 {
     uint64_t n = 0;
@@ -84,10 +86,12 @@ uint64_t countLineFeedsMarked(const char *b, size_t n, std::vector<uint32_t> &ma
 {
     marks.clear();
     uint64_t total = 0;
-    for (size_t at = 0;; at += LineFeedMarkStride) {
+    for (size_t at = 0;;) {
         marks.push_back(uint32_t(total));
-        if (n - at <= LineFeedMarkStride)
-            return total + countLineFeeds(b + at, b + n);
-        total += countLineFeeds(b + at, b + at + LineFeedMarkStride);
+        const size_t step = std::min(n - at, LineFeedMarkStride);
+        total += countLineFeeds(b + at, b + at + step);
+        at += step;
+        if (at == n && (step < LineFeedMarkStride || n == 0))
+            return total;
     }
 }

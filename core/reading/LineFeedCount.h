@@ -15,5 +15,6 @@ constexpr size_t LineFeedMarkStride = 4096;
 
 // countLineFeeds over [b, b + n), writing to `marks` the count before each
 // multiple of LineFeedMarkStride bytes: marks[i] is the number of line feeds
-// in [b, b + i * LineFeedMarkStride), for every such offset up to n.
+// in [b, b + i * LineFeedMarkStride), for every such offset from 0 to n, n
+// included (n / LineFeedMarkStride + 1 marks).
 uint64_t countLineFeedsMarked(const char *b, size_t n, std::vector<uint32_t> &marks);

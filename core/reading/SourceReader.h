@@ -24,7 +24,8 @@ public:
     // The same chunk, with the line feeds it holds counted already (by the
     // thread that read it, while its bytes were at hand): all of them, and
     // those before each step of LineFeedMarkStride bytes (marks[i]: before
-    // p + i * LineFeedMarkStride, for each such point up to n).
+    // p + i * LineFeedMarkStride, for each such point from p to p + n, both
+    // included).
     struct LineFeeds {
         uint64_t total;
         const uint32_t *marks;

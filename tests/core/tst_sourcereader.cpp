@@ -62,10 +62,10 @@ void SourceReaderTest::lineFeedsCountedAtAnyLengthAndPlace()
     for (int from : {0, 3, 200}) {
         const size_t n = size_t(bytes.size() - from);
         QCOMPARE(countLineFeeds(p + from, p + from + n), slow(p + from, p + from + n));
-        for (size_t size : {size_t(0), size_t(1), LineFeedMarkStride, LineFeedMarkStride + 1, n}) {
+        for (size_t size : {size_t(0), size_t(1), LineFeedMarkStride, LineFeedMarkStride + 1, 2 * LineFeedMarkStride, n}) {
             std::vector<uint32_t> marks{99};
             QCOMPARE(countLineFeedsMarked(p + from, size, marks), slow(p + from, p + from + size));
-            QCOMPARE(marks.size(), qMax<size_t>(1, (size + LineFeedMarkStride - 1) / LineFeedMarkStride));
+            QCOMPARE(marks.size(), size / LineFeedMarkStride + 1);
             for (size_t i = 0; i < marks.size(); ++i)
                 QCOMPARE(uint64_t(marks[i]), slow(p + from, p + from + i * LineFeedMarkStride));
         }

@@ -108,6 +108,11 @@ int ListView::fullRows() const
     return qMax(1, viewport()->height() / rowHeight_);
 }
 
+int ListView::lastTop() const
+{
+    return qMax(0, rows() - fullRows());
+}
+
 qint64 ListView::rowAtY(int y) const
 {
     const qint64 down = y >= 0 ? y / rowHeight_ : -((qint64(-y) + rowHeight_ - 1) / rowHeight_);
@@ -197,7 +202,7 @@ void ListView::updateGeometries()
     QScrollBar *down = verticalScrollBar();
     down->setSingleStep(1);
     down->setPageStep(fullRows());
-    down->setRange(0, qMax(0, rows() - fullRows()));
+    down->setRange(0, lastTop());
     QScrollBar *across = horizontalScrollBar();
     across->setSingleStep(qMax(1, 2 * fontMetrics().averageCharWidth()));
     across->setPageStep(qMax(1, area.width()));
@@ -222,7 +227,7 @@ void ListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
         return;
-    if (verticalScrollBar()->maximum() != qMax(0, rows() - fullRows()))
+    if (verticalScrollBar()->maximum() != lastTop())
         updateGeometries();
     const int row = index.row();
     const int page = fullRows();

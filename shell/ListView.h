@@ -74,6 +74,7 @@ private:
     int rows() const;
     int firstRow() const; // the row at the top of the viewport
     int fullRows() const; // how many rows the viewport shows whole (at least 1)
+    int lastTop() const;  // the last row that can be at the top: the scroll range's end
     // The row at `y` pixels down the viewport, which may be past either end.
     qint64 rowAtY(int y) const;
     // The viewport's y of the top of `row`, clamped to well outside it.

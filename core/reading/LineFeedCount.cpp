@@ -8,6 +8,14 @@
 
 namespace {
 
+uint64_t countEach(const char *b, const char *e)
+{
+    uint64_t n = 0;
+    for (; b < e; ++b)
+        n += *b == '\n';
+    return n;
+}
+
 #if defined(__x86_64__)
 // The last e - b (< 16) bytes of a range that began at `from`: from the 16
 // bytes that end at e when the range is that long, else one by one.
@@ -21,10 +29,7 @@ uint64_t tail16(const char *b, const char *e, const char *from)
         const unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
         return uint64_t(__builtin_popcount(bits >> (16 - rest)));
     }
-    uint64_t n = 0;
-    for (; b < e; ++b)
-        n += *b == '\n';
-    return n;
+    return countEach(b, e);
 }
 
 // Up to 255 vectors add their matches bytewise (each match is -1) before a
@@ -62,13 +67,7 @@ __attribute__((target("avx2"))) uint64_t count32(const char *b, const char *e)
 
 const bool HaveAvx2 = __builtin_cpu_supports("avx2");
 #else
-uint64_t count16(const char *b, const char *e, const char *)
-{
-    uint64_t n = 0;
-    for (; b < e; ++b)
-        n += *b == '\n';
-    return n;
-}
+uint64_t count16(const char *b, const char *e, const char *) { return countEach(b, e); }
 #endif
 
 } // namespace

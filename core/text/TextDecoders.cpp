@@ -199,7 +199,8 @@ __attribute__((target("avx2"))) size_t validStretchesWide(const unsigned char *p
         if (!_mm256_movemask_epi8(_mm256_or_si256(in0, in1))) {
             fault = cut; // all ASCII: fine unless the block before cut a sequence
         } else {
-            fault = _mm256_or_si256(blockFaults(prev, in0, firstHigh, firstLow, secondHigh), blockFaults(in0, in1, firstHigh, firstLow, secondHigh));
+            fault = _mm256_or_si256(blockFaults(prev, in0, firstHigh, firstLow, secondHigh),
+                                    blockFaults(in0, in1, firstHigh, firstLow, secondHigh));
             cut = _mm256_subs_epu8(in1, lastMost);
         }
         if (!_mm256_testz_si256(fault, fault))

@@ -3,6 +3,7 @@
 #include "core/matching/EngineOptions.h"
 #include "core/matching/LiteralMatcher.h"
 #include "core/matching/WholeTextSearch.h"
+#include "core/reading/LineFeedCount.h"
 #include "core/text/AsciiFold.h"
 #include "core/text/Wtf8.h"
 
@@ -118,6 +119,78 @@ std::vector<std::string> plainWords(const std::string &expression, bool matchCas
     return words;
 }
 
+// The alternatives at the top of an expression, as [begin, end) offsets.
+std::vector<std::pair<size_t, size_t>> topAlternatives(const std::string &expression)
+{
+    std::vector<std::pair<size_t, size_t>> alternatives;
+    size_t begin = 0;
+    int depth = 0;
+    bool inClass = false;
+    for (size_t i = 0; i < expression.size(); ++i) {
+        const char ch = expression[i];
+        if (ch == '\\') {
+            ++i;
+        } else if (inClass) {
+            inClass = ch != ']';
+        } else if (ch == '[') {
+            inClass = true;
+            // A "]" first in a class, or after its "^", is one of its characters.
+            if (i + 1 < expression.size() && expression[i + 1] == '^')
+                ++i;
+            if (i + 1 < expression.size() && expression[i + 1] == ']')
+                ++i;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')') {
+            --depth;
+        } else if (ch == '|' && depth == 0) {
+            alternatives.emplace_back(begin, i);
+            begin = i + 1;
+        }
+    }
+    alternatives.emplace_back(begin, expression.size());
+    return alternatives;
+}
+
+// True when the engine settles a line faster alone than within a whole
+// text, provided the lines are long: every alternative at the top begins
+// with "^", or every one ends with an unescaped "$", so the engine decides
+// from one end of the line, mostly in a byte or two, where over a whole
+// text it reads every byte. Not so when the expression begins with a plain
+// character: over a whole text the engine skips to that byte by memchr.
+// Judged on the text alone; a case missed costs only speed.
+bool fasterLineByLine(const std::string &expression)
+{
+    const auto alternatives = topAlternatives(expression);
+    const auto isPlain = [](char ch) { return !std::strchr("\\.[](){}*+?^$|", ch); };
+    const auto isRepeat = [](char ch) { return std::strchr("*+?{", ch) != nullptr; };
+    if (alternatives.size() == 1 && !expression.empty() && isPlain(expression[0])) {
+        size_t next = 1; // past the first character, all its UTF-8 bytes
+        while (next < expression.size() && (static_cast<unsigned char>(expression[next]) & 0xC0) == 0x80)
+            ++next;
+        if (next == expression.size() || !isRepeat(expression[next]))
+            return false;
+    }
+    const auto beginsWithAnchor = [&](const auto &a) { return a.second > a.first && expression[a.first] == '^'; };
+    const auto endsWithAnchor = [&](const auto &a) {
+        const auto [b, e] = a;
+        if (e == b || expression[e - 1] != '$')
+            return false;
+        size_t escapes = 0;
+        while (e - 1 - escapes > b && expression[e - 2 - escapes] == '\\')
+            ++escapes;
+        return escapes % 2 == 0;
+    };
+    return std::all_of(alternatives.begin(), alternatives.end(), beginsWithAnchor)
+           || std::all_of(alternatives.begin(), alternatives.end(), endsWithAnchor);
+}
+
+// Lines shorter than this on average are tested faster as a whole text,
+// even when the expression suits lines alone: the engine's cost a call
+// then outweighs its cost a byte. Judged on the first few KiB of a text.
+constexpr size_t ShortestLineAlone = 48;
+constexpr size_t LineLengthSample = 4096;
+
 } // namespace
 
 RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
@@ -139,6 +212,8 @@ RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
         overText_ = std::make_unique<WholeTextSearch>(expression, matchCase);
         if (!overText_->ok())
             overText_.reset();
+        else
+            linesMayGoAlone_ = fasterLineByLine(expression);
     }
 }
 
@@ -163,12 +238,18 @@ const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
 {
     if (p >= e)
         return e;
-    if (overText_) {
+    if (linesMayGoAlone_ && e != end_) {
+        beginText();
+        end_ = e;
+        const char *sampleEnd = p + std::min(size_t(e - p), LineLengthSample);
+        lineByLine_ = size_t(sampleEnd - p) >= ShortestLineAlone * (countLineFeeds(p, sampleEnd) + 1);
+    }
+    if (overText_ && !lineByLine_) {
         const char *c = overText_->next(p, e);
         candidates_ += c < e;
         return c;
     }
-    if (scans_.empty()) {
+    if (scans_.empty()) { // every line goes to the engine
         ++candidates_;
         return p;
     }

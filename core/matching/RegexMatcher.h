@@ -34,7 +34,8 @@ public:
 // matched by the engine. An expression without such literals runs the
 // engine over the whole text at once (WholeTextSearch), and only the lines
 // it finds a match in get the whole test; an expression that a whole text
-// would not treat as its lines is matched on every line.
+// would not treat as its lines is matched on every line, and so is one
+// anchored at a line's start or end when the lines are long.
 class RegexMatcher final : public Matcher {
 public:
     // Throws RegexError when the expression is not valid.
@@ -63,6 +64,11 @@ private:
     // The expression over whole texts (WholeTextSearch.h); none when it
     // is matched line by line or the literals are scanned for.
     std::unique_ptr<WholeTextSearch> overText_;
+    // An expression anchored at a line's start or end is settled by the
+    // engine from that end, usually in a byte or two: a text of long lines
+    // goes to it line by line instead (lineByLine_, judged at each text).
+    bool linesMayGoAlone_ = false;
+    mutable bool lineByLine_ = false;
     std::vector<QString> literals_;
     // One scan a literal, and where each found its next candidate in the
     // text being scanned (nullptr: not yet asked), whose end is end_.

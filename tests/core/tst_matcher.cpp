@@ -242,6 +242,56 @@ private slots:
         }
     }
 
+    void anchoredOnLongAndShortLines_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("nested repetition at the end") << "(a+)+$";
+        QTest::newRow("a class at the start") << "^[0-9]{2}a";
+        QTest::newRow("each alternative anchored") << "ab+$|^c";
+        QTest::newRow("only one alternative anchored") << "Σ1|^b";
+        QTest::newRow("a plain character first") << "K[a-c]*$";
+        QTest::newRow("an escaped dollar") << "1\\$";
+        QTest::newRow("a dollar after an escaped backslash") << "ſ\\\\?$";
+        QTest::newRow("a dollar in a class") << "[$]";
+    }
+
+    // An expression anchored at a line's end is given long lines one by one
+    // and short lines as a whole text: both keep what the reference keeps,
+    // carriage returns and all.
+    void anchoredOnLongAndShortLines()
+    {
+        QFETCH(QString, pattern);
+        QRandomGenerator random(31);
+        TempFiles dir;
+        QStringList paths;
+        const QStringList alphabet{"a", "b", "c", "1", "2", "$", "\\", " ", "Σ", "ſ", "K"};
+        for (const int longest : {12, 160}) {
+            QString text;
+            for (int i = 0; i < 2000; ++i) {
+                for (int n = int(random.bounded(longest)); n > 0; --n)
+                    text += alphabet.at(random.bounded(alphabet.size()));
+                text += i % 7 ? QStringLiteral("\n") : QStringLiteral("\r\n");
+                if (i % 23 == 0) // a carriage return within a line, which the line loses
+                    text.insert(text.size() - 1 - random.bounded(3), u'\r');
+            }
+            paths << dir.write(QStringLiteral("lines%1.txt").arg(longest), text.toUtf8());
+        }
+        for (const auto keep : {Matcher::Keep::Containing, Matcher::Keep::NotContaining})
+            for (const bool matchCase : {true, false}) {
+                QStringList expected;
+                for (const QString &path : paths)
+                    expected << referenceLines(path, keep, reference(pattern, matchCase));
+                ListStore store;
+                StoreLines sink(store);
+                FilteringRun::Hooks hooks;
+                hooks.pathOf = [&](qsizetype i) { return paths.at(i - 1); };
+                hooks.pathAhead = hooks.pathOf;
+                FilteringRun run({{keep, pattern, matchCase, true}, 0}, hooks);
+                run.run(paths.size(), sink);
+                QVERIFY2(texts(store) == expected, qPrintable(pattern + (matchCase ? " cs" : " ci")));
+            }
+    }
+
     // Narrowing by an expression compares letters folded, always.
     void narrowingAgainstReference()
     {

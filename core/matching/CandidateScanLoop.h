@@ -41,7 +41,32 @@ const char *scanLoop(const ScanPlan &plan, const char *p, const char *e, bool &f
     const R n1 = V::splat(plan.next1), n2 = V::splat(plan.next2);
     size_t missed = 0;
     found = false;
+    // Whether the vector at q holds anything to look at closely: a carriage
+    // return, a lead, or the probes agreeing. Most of a text holds none,
+    // and is passed two vectors at a time on one test.
+    const auto agreeAt = [&](const char *q, R a) {
+        R agree = V::both(V::eq(V::orr(plan.probe1 ? V::load(q + plan.probe1) : a, o1), b1),
+                          V::eq(V::orr(V::load(q + plan.probe2), o2), b2));
+        if (plan.thirdProbe)
+            agree = V::both(agree, V::eq(V::orr(V::load(q + plan.probe3), o3), b3));
+        return agree;
+    };
+    const auto anyAt = [&](const char *q) {
+        const R a = V::load(q);
+        R any = V::eq(a, cr);
+        if (plan.leads == ScanPlan::Leads::Two)
+            any = V::orr(any, V::orr(V::eq(a, l1), V::eq(a, l2)));
+        else if (plan.leads == ScanPlan::Leads::AnyHigh)
+            any = V::orr(any, a);
+        if (plan.length)
+            any = V::orr(any, agreeAt(q, a));
+        return any;
+    };
     while (e - p >= ptrdiff_t(V::Width + reach)) {
+        while (e - p >= ptrdiff_t(2 * V::Width + reach) && !V::mask(V::orr(anyAt(p), anyAt(p + V::Width))))
+            p += 2 * V::Width;
+        if (e - p < ptrdiff_t(V::Width + reach))
+            break;
         const R a = V::load(p);
         // A carriage return counts unless a line feed follows it; the byte
         // after the vector's last one is looked at on its own.
@@ -53,14 +78,7 @@ const char *scanLoop(const ScanPlan &plan, const char *p, const char *e, bool &f
         } else if (plan.leads == ScanPlan::Leads::AnyHigh) {
             special |= V::mask(a);
         }
-        unsigned hits = 0;
-        if (plan.length) {
-            R agree = V::both(V::eq(V::orr(plan.probe1 ? V::load(p + plan.probe1) : a, o1), b1),
-                              V::eq(V::orr(V::load(p + plan.probe2), o2), b2));
-            if (plan.thirdProbe)
-                agree = V::both(agree, V::eq(V::orr(V::load(p + plan.probe3), o3), b3));
-            hits = V::mask(agree);
-        }
+        const unsigned hits = plan.length ? V::mask(agreeAt(p, a)) : 0;
         for (unsigned all = special | hits; all; all &= all - 1) {
             const unsigned bit = unsigned(__builtin_ctz(all));
             if (((special >> bit) & 1u) || verifyNeedle(plan, p + bit)) {

@@ -247,7 +247,7 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::newRow("nested repetition at the end") << "(a+)+$";
         QTest::newRow("a class at the start") << "^[0-9]{2}a";
-        QTest::newRow("each alternative anchored") << "ab+$|^c";
+        QTest::newRow("alternatives anchored at different ends") << "ab+$|^c";
         QTest::newRow("only one alternative anchored") << "Σ1|^b";
         QTest::newRow("a plain character first") << "K[a-c]*$";
         QTest::newRow("an escaped dollar") << "1\\$";

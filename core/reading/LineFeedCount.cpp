@@ -90,7 +90,8 @@ uint64_t countLineFeedsMarked(const char *b, size_t n, std::vector<uint32_t> &ma
         const size_t step = std::min(n - at, LineFeedMarkStride);
         total += countLineFeeds(b + at, b + at + step);
         at += step;
-        if (at == n && (step < LineFeedMarkStride || n == 0))
+        // A short step ends at n; after a whole one, the mark at its end is still to come.
+        if (step < LineFeedMarkStride)
             return total;
     }
 }

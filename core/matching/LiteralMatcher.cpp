@@ -2,6 +2,7 @@
 
 #include "core/matching/WholeTextSearch.h"
 #include "core/text/AsciiFold.h"
+#include "core/text/TextDecoders.h"
 #include "core/text/Wtf8.h"
 
 #include <QChar>
@@ -158,12 +159,29 @@ QString longestAsciiPiece(const QString &needle)
     return longest.toString();
 }
 
+// True when the lines holding the needle are found alike in a UTF-8
+// text's bytes as read (see LiteralMatcher.h): an ASCII needle; or, with
+// match case, one none of whose characters is what a stray byte decodes to.
+bool foundInRawBytes(const QString &needle, bool matchCase)
+{
+    if (needle.isEmpty())
+        return false;
+    if (isAscii(needle))
+        return true;
+    if (!matchCase || Wtf8::hasLoneSurrogate(needle))
+        return false;
+    for (const QChar c : needle)
+        if (TextDecoders::isWindows1252Character(c.unicode()))
+            return false;
+    return true;
+}
+
 } // namespace
 
 LiteralMatcher::~LiteralMatcher() = default;
 
 LiteralMatcher::LiteralMatcher(Keep keep, const QString &needle, bool matchCase)
-    : Matcher(keep, needle.isEmpty(), !needle.isEmpty() && isAscii(needle)), needleText_(needle),
+    : Matcher(keep, needle.isEmpty(), foundInRawBytes(needle, matchCase)), needleText_(needle),
       matchCase_(matchCase)
 {
     needle_ = Wtf8::encode(needle);

@@ -23,7 +23,12 @@ class WholeTextSearch;
 // as read (findsInRawBytes): the bytes outside valid UTF-8 decode to
 // characters outside ASCII, so they neither make nor break a match of such a
 // needle, nor a line's end, nor a character folding onto one of its letters
-// (always a valid sequence).
+// (always a valid sequence). So is a needle with match case none of whose
+// characters is one a stray byte decodes to (Windows-1252's, beyond ASCII):
+// Cyrillic, Greek, CJK. Its bytes found as read begin where a character
+// does (a lead byte cannot continue another's sequence) and are whole
+// sequences, which decoding keeps; and a match in the decoded text holds
+// no character of a stray byte, so its bytes were all there as read.
 //
 // A needle outside ASCII without match case needs the reference test, but
 // only on the lines that may hold it. Where the forms that fold alike of

@@ -300,6 +300,16 @@ char16_t windows1252(unsigned char b)
     return (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b);
 }
 
+bool isWindows1252Character(char32_t c)
+{
+    if (c >= 0xA0 && c <= 0xFF)
+        return true;
+    for (unsigned b = 0x80; b < 0xA0; ++b)
+        if (windows1252(static_cast<unsigned char>(b)) == c)
+            return true;
+    return false;
+}
+
 void Utf16Decoder::flushHigh(GrowBuffer &out)
 {
     Wtf8::appendCodePoint(high_, out); // a lone high surrogate

@@ -32,6 +32,9 @@ void appendUtf8Or1252(const unsigned char *p, size_t n, GrowBuffer &out);
 // Windows-1252: every byte maps to one character; the five bytes the code
 // page leaves undefined map to the control characters of the same number.
 char16_t windows1252(unsigned char b);
+// True when c is what some byte beyond ASCII reads as in Windows-1252: the
+// only characters that decoding a stray byte can bring into a text.
+bool isWindows1252Character(char32_t c);
 
 // UTF-16 in either byte order. Pairs and surrogate pairs may span feed()
 // calls; finish() writes what is left: an odd last byte becomes U+FFFD and a

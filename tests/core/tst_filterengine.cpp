@@ -78,10 +78,11 @@ void FilterEngineTest::randomAgainstReference()
     // characters that fold onto ASCII, the three sigmas, letters whose case
     // forms differ in length, multi-byte text, probes' bytes, bytes
     // that are not UTF-8 (stray, cut short) wherever the blocks end, and a
-    // U+FEFF inside the text.
+    // U+FEFF inside the text. Needles beyond ASCII that a stray byte decodes
+    // to ('é', '€') and that none does (Greek, Cyrillic, the emoji).
     const QList<QByteArray> pieces = {"a", "A", "b", "k", "K", "s", "S", " ", "\r", "\n", "\r\n", "ab", "Ab",
                                       "\xE2\x84\xAA", "\xC5\xBF", "\xC3\xA9", "\xC3\x89", "xyz", "needle",
-                                      "\xE9", "\xE2\x82", "\xF0\x9F\x98", "\x81", "\xEF\xBB\xBF",
+                                      "\xE9", "\x80", "\xE2\x82", "\xF0\x9F\x98", "\x81", "\xEF\xBB\xBF",
                                       "\xCF\x83", "\xCF\x82", "\xCE\xA3",
                                       // Greek and Cyrillic letters with forms of two lengths:
                                       // λ Λ ό Ό μ Μ, the micro sign, ω Ω, the Ohm sign, о О and
@@ -100,7 +101,8 @@ void FilterEngineTest::randomAgainstReference()
                                  QString::fromUtf8("\xC3\xA9"), QStringLiteral("b a"), QString(),
                                  QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xCE\xA3" "a"),
                                  QString::fromUtf8("\xC3\xA9K"), QStringLiteral(u"λόσ"), QStringLiteral(u"ΜΩ"),
-                                 QStringLiteral(u"оо"), QStringLiteral(u"kλ"), QStringLiteral(u"xyzσ")};
+                                 QStringLiteral(u"оо"), QStringLiteral(u"kλ"), QStringLiteral(u"xyzσ"),
+                                 QStringLiteral(u"€")};
     TempFiles dir;
     // The same text as UTF-16 in both byte orders, with a lone surrogate
     // and a pair whose halves a carriage return parts.

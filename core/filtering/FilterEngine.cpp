@@ -31,6 +31,7 @@ inline LineNumber FilterEngine::lineAt(const char *start)
 
 inline void FilterEngine::keep(const char *p, size_t n, const char *at)
 {
+    keptBytes_ += n;
     keepNumbered(p, n, at ? lineAt(at) : carryLine_);
 }
 
@@ -172,7 +173,7 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
 void FilterEngine::startText()
 {
     carry_.truncate(0);
-    rawFile_ = false;
+    carryAsRead_ = chunkAsRead_ = false;
     chunkBase_ = LineCount(0);
     carryLine_ = LineNumber(1);
 }
@@ -225,17 +226,23 @@ void FilterEngine::finish()
     if (carry_.size())
         line(carry_.data(), carry_.size(), nullptr);
     carry_.truncate(0);
+    carryAsRead_ = false;
 }
 
-void FilterEngine::chunk(const char *p, size_t n) { chunkOf(p, n, nullptr); }
+void FilterEngine::chunk(const char *p, size_t n) { chunkOf(p, n, nullptr, false); }
 
-void FilterEngine::countedChunk(const char *p, size_t n, LineFeeds lineFeeds) { chunkOf(p, n, &lineFeeds); }
+void FilterEngine::countedChunk(const char *p, size_t n, LineFeeds lineFeeds, bool asRead)
+{
+    chunkOf(p, n, &lineFeeds, asRead);
+}
 
-void FilterEngine::chunkOf(const char *p, size_t n, const LineFeeds *lineFeeds)
+void FilterEngine::chunkOf(const char *p, size_t n, const LineFeeds *lineFeeds, bool asRead)
 {
     stopIfAsked(); // asked between two blocks, from the reader's progress
     if (matcher_.rejectsAll() || n == 0) // n == 0: p may be null, which memchr must not see
         return;
+    chunkAsRead_ = asRead;
+    keptBytes_ = 0;
     const LineCount base = chunkBase_;
     countedTo_ = p;
     linesBefore_ = base;
@@ -248,13 +255,31 @@ void FilterEngine::chunkOf(const char *p, size_t n, const LineFeeds *lineFeeds)
     }
     chunkLines(p, n);
     chunkBase_ = blockEnd_ ? *blockEnd_ : linesBefore_ + LineCount(countLineFeeds(countedTo_, p + n));
+    judgeKeptShare(n);
     stopIfAsked();
+}
+
+// Decoding the kept lines one by one costs this thread about what
+// checking the whole block costs the reading thread, which runs beside it,
+// once they are a tenth of its bytes (measured on logs that mix scripts
+// and on plain ASCII ones). Past an eighth the blocks come decoded, below
+// a sixteenth as read again: the two marks apart keep a file near them
+// from changing its mind at every block.
+void FilterEngine::judgeKeptShare(size_t chunkBytes)
+{
+    if (!raw_)
+        return;
+    if (keptFew_ && keptBytes_ > chunkBytes / 8)
+        keptFew_ = false;
+    else if (!keptFew_ && keptBytes_ < chunkBytes / 16)
+        keptFew_ = true;
 }
 
 void FilterEngine::chunkLines(const char *p, size_t n)
 {
     const char *e = p + n;
     if (carry_.size()) {
+        carryAsRead_ = carryAsRead_ || chunkAsRead_;
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', n));
         if (!lf) {
             carry_.append(p, n);
@@ -269,12 +294,14 @@ void FilterEngine::chunkLines(const char *p, size_t n)
     if (!lastLf) {
         carryLine_ = lineAt(p);
         carry_.append(p, size_t(e - p));
+        carryAsRead_ = chunkAsRead_;
         return;
     }
     lines(p, lastLf + 1);
     // After the block's last line feed: one more than all of them.
     carryLine_ = blockEnd_ ? LineNumber::after(*blockEnd_) : lineAt(lastLf + 1);
     carry_.append(lastLf + 1, size_t(e - lastLf - 1));
+    carryAsRead_ = chunkAsRead_;
 }
 
 void FilterEngine::lines(const char *b, const char *e)
@@ -341,7 +368,7 @@ void FilterEngine::decode(const char *&p, size_t &n)
 
 void FilterEngine::line(const char *p, size_t n, const char *at)
 {
-    if (rawFile_) // decoded before its carriage returns go, as the whole text would be
+    if (asReadAt(at)) // decoded before its carriage returns go, as the whole text would be
         decode(p, n);
     deleteCarriageReturns(p, n);
     if (n && matcher_.accepts(p, n))
@@ -350,7 +377,7 @@ void FilterEngine::line(const char *p, size_t n, const char *at)
 
 void FilterEngine::keepLine(const char *p, size_t n, const char *at)
 {
-    if (rawFile_)
+    if (asReadAt(at))
         decode(p, n);
     deleteCarriageReturns(p, n);
     if (n)

@@ -57,9 +57,12 @@ public:
 
 private:
     void chunk(const char *p, size_t n) override;
-    void countedChunk(const char *p, size_t n, LineFeeds lineFeeds) override;
-    void chunkOf(const char *p, size_t n, const LineFeeds *lineFeeds);
-    bool takesRawUtf8() override { return rawFile_ = raw_; }
+    void countedChunk(const char *p, size_t n, LineFeeds lineFeeds, bool asRead) override;
+    void chunkOf(const char *p, size_t n, const LineFeeds *lineFeeds, bool asRead);
+    bool takesRawUtf8() override { return raw_ && keptFew_; }
+    // Chooses the form of the blocks to come from the share of this one's
+    // bytes that was kept.
+    void judgeKeptShare(size_t chunkBytes);
     void memberBegins(const QStringList &chain) override;
     void memberEnds(bool empty) override;
     // The engine's state for the first line of a file or member.
@@ -68,6 +71,9 @@ private:
     // Makes [p, p + n), a line of bytes as read, its decoded text (in
     // decoded_ when it holds bytes outside valid UTF-8).
     void decode(const char *&p, size_t &n);
+    // True when the line starting at `at` (null: the carried line) holds
+    // bytes as read.
+    bool asReadAt(const char *at) const { return at ? chunkAsRead_ : carryAsRead_; }
     void chunkLines(const char *p, size_t n);
     // Removes what this file added: a read that fails part-way adds nothing.
     void takeBack();
@@ -101,8 +107,15 @@ private:
     GrowBuffer carry_;   // an unfinished line from the previous chunk
     GrowBuffer scratch_; // a line with its carriage returns deleted
     GrowBuffer decoded_; // a line read raw, decoded
-    const bool raw_;       // lines can be found in the bytes as read (Matcher::findsInRawBytes)
-    bool rawFile_ = false; // this file's are so
+    // Lines can be found in the bytes as read (Matcher::findsInRawBytes),
+    // and then each kept line is decoded alone: while the lines kept are
+    // few (keptFew_), that spares the reading thread decoding every block;
+    // once they are many, decoding them one by one costs this thread more.
+    const bool raw_;
+    bool keptFew_ = true;
+    size_t keptBytes_ = 0;       // of the lines kept from this chunk
+    bool chunkAsRead_ = false;   // this chunk's bytes are as read
+    bool carryAsRead_ = false;   // the carried line holds bytes as read
     std::function<void()> refusal_;
     std::function<void(const QStringList &)> member_;
     bool stopAsked_ = false;

@@ -154,6 +154,7 @@ void BlockFiller::decode(Block &b)
 void BlockFiller::decodeUtf16(Block &b, const char *p, size_t n, bool last)
 {
     b.decoded.truncate(0);
+    b.asRead = false;
     utf16_.feed(reinterpret_cast<const unsigned char *>(p), n, b.decoded);
     if (last)
         utf16_.finish(b.decoded);
@@ -163,15 +164,11 @@ void BlockFiller::decodeUtf16(Block &b, const char *p, size_t n, bool last)
 
 void BlockFiller::decodeUtf8(Block &b, const char *p, size_t n, bool last)
 {
-    if (raw_) {
-        b.text = p;
-        b.length = n;
-        return;
-    }
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     const size_t hold = last ? 0 : TextDecoders::unfinishedUtf8Tail(u, n);
     const size_t body = n - hold;
-    const size_t valid = TextDecoders::validUtf8Length(u, body);
+    b.asRead = raw_.load(std::memory_order_relaxed);
+    const size_t valid = b.asRead ? body : TextDecoders::validUtf8Length(u, body);
     if (valid == body) { // the common case: passed on as read
         b.text = p;
         b.length = body;

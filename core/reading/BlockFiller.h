@@ -6,6 +6,7 @@
 #include "core/text/TextDecoders.h"
 
 #include <QtGlobal>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 
@@ -43,9 +44,13 @@ public:
         return size_ == Unknown ? Unknown : (size_ + qint64(blockSize_) - 1) / qint64(blockSize_);
     }
     bool compressed() const { return source_ != nullptr; }
-    // A UTF-8 file's blocks hold its bytes as read (the mark dropped),
-    // those outside valid UTF-8 left for the sink to decode.
-    void setRawUtf8(bool on) { raw_ = on; }
+    // A UTF-8 file's blocks decoded from now on hold its bytes as read (the
+    // mark dropped), those outside valid UTF-8 left for the sink to decode
+    // (ReadBlock::asRead); or, off, their decoded text. May be called from
+    // another thread than the one decoding: a block takes the setting its
+    // decoding finds. Either way a block ends where a character may begin,
+    // so that the next can be of the other kind.
+    void setRawUtf8(bool on) { raw_.store(on, std::memory_order_relaxed); }
 
     // Reads block k into b. Safe to call from several threads at once for
     // different blocks. A block that meets the file's end before its own
@@ -68,7 +73,7 @@ private:
     size_t blockSize_;
     SourceEncoding encoding_;
     Decompressor *source_;
-    bool raw_ = false;
+    std::atomic<bool> raw_{false};
     // The decoding's state, carried from block to block.
     size_t skip_;
     bool failed_ = false;

@@ -16,6 +16,7 @@ struct ReadBlock {
                         // before its reading began: block 0 takes them as they are
     const char *text = nullptr;
     size_t length = 0;
+    bool asRead = false;    // the text is a UTF-8 file's bytes as read, those outside valid UTF-8 not decoded
     uint64_t lineFeeds = 0; // in the text
     std::vector<uint32_t> lineFeedMarks; // see countLineFeedsMarked
     qint64 total = 0;           // bytes of the file up to this block's end (compressed bytes

@@ -342,8 +342,13 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
                         Decompressor *source, bool ahead)
 {
     BlockFiller filler(fd, size, encoding_, blockSize_, source);
-    if (encoding_ == SourceEncoding::Utf8 || encoding_ == SourceEncoding::Utf8Bom)
-        filler.setRawUtf8(sink.takesRawUtf8());
+    const bool utf8 = encoding_ == SourceEncoding::Utf8 || encoding_ == SourceEncoding::Utf8Bom;
+    // The sink may change its mind after each block it takes.
+    const auto askRaw = [&] {
+        if (utf8)
+            filler.setRawUtf8(sink.takesRawUtf8());
+    };
+    askRaw();
     const size_t count = ahead ? ReadAheadBlocks : 1;
     while (blocks_.size() < count)
         blocks_.push_back(std::make_unique<ReadBlock>());
@@ -369,12 +374,14 @@ void SourceReader::pump(int fd, const QString &path, ChunkSink &sink, const Prog
             deliver(b, path, sink, progress, size);
             if (b.endsFile)
                 return;
+            askRaw();
         }
     }
     for (;;) {
         const ReadBlock &b = reader->next();
         deliver(b, path, sink, progress, size);
         const bool last = b.endsFile;
+        askRaw(); // before the block is given back to be filled anew
         reader->done();
         if (last)
             return;
@@ -391,7 +398,7 @@ void SourceReader::deliver(const ReadBlock &b, const QString &path, ChunkSink &s
     if (b.error)
         failRead(path, b.error);
     if (b.length)
-        sink.countedChunk(b.text, b.length, ChunkSink::LineFeeds{b.lineFeeds, b.lineFeedMarks.data()});
+        sink.countedChunk(b.text, b.length, ChunkSink::LineFeeds{b.lineFeeds, b.lineFeedMarks.data()}, b.asRead);
     if (progress)
         progress(b.total, size == Decompressor::UnknownSize ? 0 : size);
 }

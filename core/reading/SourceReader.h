@@ -26,18 +26,24 @@ public:
     // those before each step of LineFeedMarkStride bytes (marks[i]: before
     // p + i * LineFeedMarkStride, for each such point from p to p + n, both
     // included).
+    // asRead: the chunk is a UTF-8 file's bytes as read, not yet decoded
+    // (only for a sink that takes them so, see takesRawUtf8).
     struct LineFeeds {
         uint64_t total;
         const uint32_t *marks;
     };
-    virtual void countedChunk(const char *p, size_t n, LineFeeds lineFeeds)
+    virtual void countedChunk(const char *p, size_t n, LineFeeds lineFeeds, bool asRead)
     {
         (void)lineFeeds;
+        (void)asRead;
         chunk(p, n);
     }
-    // Asked before the chunks of a UTF-8 file: true when the sink takes
-    // its bytes as read, those outside valid UTF-8 not yet decoded (it
-    // decodes what it keeps). Not asked for a UTF-16 file.
+    // Asked before the chunks of a UTF-8 file, and again after each: true
+    // when the sink takes the blocks read from then on as read, those
+    // outside valid UTF-8 not yet decoded (it decodes what it keeps). The
+    // blocks read ahead keep the form they were read in: each chunk tells
+    // which it has, and a chunk as read ends where a character may begin,
+    // as a decoded one does. Not asked for a UTF-16 file.
     virtual bool takesRawUtf8() { return false; }
     // Around the text of each member of an archive that gives text: chain
     // names the member, outermost first (a member of an archive inside the

@@ -92,6 +92,10 @@ bool GrowBuffer::tryReserve(size_t n)
         madvise(p, want, MADV_HUGEPAGE);
     data_ = static_cast<char *>(p);
     capacity_ = want;
+    // What was prepared stopped at the old end: the next write asks for the
+    // pages beyond it, before the writer reaches them.
+    if (prepareAhead_ && size_ >= PrepareFrom)
+        aheadAt_ = std::min(aheadAt_, size_);
     return true;
 }
 

@@ -22,8 +22,8 @@ public:
     bool empty() const { return size_ == 0; }
 
     // For a buffer filled from end to end that may grow large: once it holds
-    // megabytes, the pages beyond what it has written are faulted in ahead
-    // of the writer on another thread (PagesAhead).
+    // PrepareFrom bytes, the pages beyond what it has written are faulted in
+    // ahead of the writer on another thread (PagesAhead).
     void prepareAhead()
     {
         prepareAhead_ = true;
@@ -97,8 +97,10 @@ public:
 
 private:
     static constexpr size_t GiveBackFrom = size_t(16) << 20;
-    // A buffer that prepares ahead asks first when it holds this much.
-    static constexpr size_t PrepareFrom = size_t(4) << 20;
+    // A buffer that prepares ahead asks first when it holds this much: on
+    // a virtual machine a fresh page costs the writer some microseconds,
+    // so a run keeping a few megabytes already pays milliseconds.
+    static constexpr size_t PrepareFrom = size_t(256) << 10;
     void giveBack(size_t keep);
     void askAhead();
 

@@ -153,8 +153,9 @@ void MemoryGuardTest::probeIsPutBackWhenItsGuardEnds()
 }
 
 // A buffer filled from end to end finds the pages just beyond what it wrote
-// already in memory, and not far beyond; its contents are the same through
-// growth, a move and shrinking; and the pages it gives back stay given back.
+// already in memory, and not far beyond, also just after it grows; its
+// contents are the same through growth, a move and shrinking; and the
+// pages it gives back stay given back.
 void MemoryGuardTest::pagesArePreparedAheadOfTheWriter()
 {
     if (madvise(nullptr, 0, 23 /* MADV_POPULATE_WRITE */) != 0 && errno == EINVAL)
@@ -191,6 +192,16 @@ void MemoryGuardTest::pagesArePreparedAheadOfTheWriter()
     QCOMPARE(moved.size(), copy.size());
     QVERIFY(std::memcmp(moved.data(), copy.data(), copy.size()) == 0);
     QCOMPARE(b.size(), size_t(1));
+
+    // Just past the point where a buffer doubled (at 32 MiB), the pages
+    // beyond its old end are prepared too: what was asked before stopped
+    // at that end.
+    GrowBuffer grown;
+    grown.prepareAhead();
+    copy.clear();
+    fill(grown, copy, 32 * mib + 64 * 1024);
+    PagesAhead::settle();
+    QCOMPARE(residentPages(grown.data() + GrowBuffer::pageRound(grown.size()), 4 * mib), 4 * mib / page);
 }
 
 QTEST_GUILESS_MAIN(MemoryGuardTest)

@@ -173,7 +173,6 @@ FilterEngine::Result FilterEngine::replayFile(const QString &path, const KeptLin
 void FilterEngine::startText()
 {
     carry_.truncate(0);
-    carryAsRead_ = chunkAsRead_ = false;
     chunkBase_ = LineCount(0);
     carryLine_ = LineNumber(1);
 }
@@ -226,7 +225,6 @@ void FilterEngine::finish()
     if (carry_.size())
         line(carry_.data(), carry_.size(), nullptr);
     carry_.truncate(0);
-    carryAsRead_ = false;
 }
 
 void FilterEngine::chunk(const char *p, size_t n) { chunkOf(p, n, nullptr, false); }
@@ -279,13 +277,12 @@ void FilterEngine::chunkLines(const char *p, size_t n)
 {
     const char *e = p + n;
     if (carry_.size()) {
-        carryAsRead_ = carryAsRead_ || chunkAsRead_;
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', n));
         if (!lf) {
-            carry_.append(p, n);
+            carryOn(p, n);
             return;
         }
-        carry_.append(p, size_t(lf - p));
+        carryOn(p, size_t(lf - p));
         line(carry_.data(), carry_.size(), nullptr);
         carry_.truncate(0);
         p = lf + 1;
@@ -293,15 +290,19 @@ void FilterEngine::chunkLines(const char *p, size_t n)
     const char *lastLf = static_cast<const char *>(memrchr(p, '\n', size_t(e - p)));
     if (!lastLf) {
         carryLine_ = lineAt(p);
-        carry_.append(p, size_t(e - p));
-        carryAsRead_ = chunkAsRead_;
+        carryOn(p, size_t(e - p));
         return;
     }
     lines(p, lastLf + 1);
     // After the block's last line feed: one more than all of them.
     carryLine_ = blockEnd_ ? LineNumber::after(*blockEnd_) : lineAt(lastLf + 1);
-    carry_.append(lastLf + 1, size_t(e - lastLf - 1));
-    carryAsRead_ = chunkAsRead_;
+    carryOn(lastLf + 1, size_t(e - lastLf - 1));
+}
+
+void FilterEngine::carryOn(const char *p, size_t n)
+{
+    carryAsRead_ = (carry_.size() && carryAsRead_) || chunkAsRead_;
+    carry_.append(p, n);
 }
 
 void FilterEngine::lines(const char *b, const char *e)

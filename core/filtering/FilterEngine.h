@@ -73,8 +73,10 @@ private:
     void decode(const char *&p, size_t &n);
     // True when the line starting at `at` (null: the carried line) holds
     // bytes as read.
-    bool asReadAt(const char *at) const { return at ? chunkAsRead_ : carryAsRead_; }
+    bool asReadAt(const char *at) const { return at ? chunkAsRead_ : carry_.size() && carryAsRead_; }
     void chunkLines(const char *p, size_t n);
+    // Adds [p, p + n) of this chunk to the carried line.
+    void carryOn(const char *p, size_t n);
     // Removes what this file added: a read that fails part-way adds nothing.
     void takeBack();
     // Ends the file's reading once a stop has been asked.
@@ -115,7 +117,7 @@ private:
     bool keptFew_ = true;
     size_t keptBytes_ = 0;       // of the lines kept from this chunk
     bool chunkAsRead_ = false;   // this chunk's bytes are as read
-    bool carryAsRead_ = false;   // the carried line holds bytes as read
+    bool carryAsRead_ = false;   // the carried line, when there is one, holds bytes as read
     std::function<void()> refusal_;
     std::function<void(const QStringList &)> member_;
     bool stopAsked_ = false;

@@ -66,8 +66,8 @@ print_needles() {
   awk -F '\t' '{ printf "  %3s %-8s %s %-7s %8.4f %%  %9.6f %%  '"'"'%s'"'"'\n", $1, $2, $3, $4, $5 * 100, $6 * 100, $7 }' "$2"
 }
 
-# One row: runs ours, the engine (single files), rg, rg -j1 and grep in
-# turn, BENCH_REPS times, and prints the medians, the per-run ratios'
+# One row: runs ours and the engine (single files), in turns that swap
+# their order, then rg, rg -j1 and grep, BENCH_REPS times, and prints the medians, the per-run ratios'
 # median and range, ours's peak memory, and the result counts.
 # usage: needle_row <corpus label> <file|tree> <path> <total lines> <needle line of pickneedles>
 needle_row() {
@@ -85,21 +85,27 @@ needle_row() {
     rgflags+=(--no-mmap)
   fi
   local ours=() engines=() rgs=() rg1s=() greps=() peaks=() i secs results peak add files rgRes
+  local turn
   for ((i = 0; i < reps; ++i)); do
-    settle
-    if [ "$what" = tree ]; then
-      read -r secs results peak add files < <("$bin/bench_window" --folder "$path" c keep "$n" "$cas" 2>/dev/null)
-      ours+=("$(awk -v a="$secs" -v b="$add" 'BEGIN { printf "%.4f", a + b }')")
-    else
-      read -r secs results peak < <("$bin/bench_window" "$path" keep "$n" "$cas" 2>/dev/null)
-      ours+=("$secs")
-    fi
-    peaks+=("$peak")
-    if [ "$engine" = 1 ]; then
+    # The window and the engine alone swap places each turn: a run straight
+    # after one that gave up as much memory finds its pages sooner (see
+    # host_memory in run_bench.sh), and neither column should always be it.
+    for turn in $( ((i % 2)) && echo "engine window" || echo "window engine"); do
       settle
-      read -r secs _ < <("$bin/bench_filter" "$path" keep "$n" "$cas")
-      engines+=("$secs")
-    fi
+      if [ "$turn" = engine ]; then
+        [ "$engine" = 1 ] || continue
+        read -r secs _ < <("$bin/bench_filter" "$path" keep "$n" "$cas")
+        engines+=("$secs")
+      elif [ "$what" = tree ]; then
+        read -r secs results peak add files < <("$bin/bench_window" --folder "$path" c keep "$n" "$cas" 2>/dev/null)
+        ours+=("$(awk -v a="$secs" -v b="$add" 'BEGIN { printf "%.4f", a + b }')")
+        peaks+=("$peak")
+      else
+        read -r secs results peak < <("$bin/bench_window" "$path" keep "$n" "$cas" 2>/dev/null)
+        ours+=("$secs")
+        peaks+=("$peak")
+      fi
+    done
     rgs+=("$(timed rg "${rgflags[@]}" -e "$n" "$path")")
     rgRes=$(wc -l < "$out")
     rg1s+=("$(timed rg -j1 "${rgflags[@]}" -e "$n" "$path")")

@@ -72,6 +72,14 @@ timed() {
   echo "$t1 - $t0" | bc -l
 }
 
+# On a virtual machine whose balloon device reports free pages to the host,
+# the host takes back the memory a run gives up a second or two after it
+# ends, and the next run that keeps hundreds of MiB pays again for every
+# page of it: up to twice its time, while a run straight after finds the
+# pages ready. Where the kernel counts what it reported (KiB), the bench
+# shows how much went back, so that a wide spread can be read for what it is.
+host_memory() { cat /sys/module/page_reporting/parameters/reported_kib 2>/dev/null || true; }
+
 median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 minimum() { printf '%s\n' "$@" | sort -g | head -n 1; }
 maximum() { printf '%s\n' "$@" | sort -g | tail -n 1; }
@@ -110,15 +118,21 @@ for corpus in ${BENCH_CORPORA:-lf crlf utf16}; do
       [ "$cas" = cs ] && rgflags+=(-s)
       [ "$mode" = drop ] && rgflags+=(-v) && gflags+=(-v)
       local ours=() rgs=() greps=() extra=() winPeaks=() i t0 t1 inner win winPeak
+      local turn
       for ((i = 0; i < reps; ++i)); do
-        settle
-        t0=$(now)
-        read -r inner results kept peak < <("$bin/bench_filter" "$file" "$mode" "$n" "$cas")
-        t1=$(now)
-        ours+=("$(echo "$t1 - $t0" | bc -l)")
-        if [ "$window" = 1 ]; then
+        # Headless and window swap places each turn (as in needle_row).
+        for turn in $( ((i % 2)) && echo "window engine" || echo "engine window"); do
           settle
-          read -r win _ winPeak < <("$bin/bench_window" "$file" "$mode" "$n" "$cas" 2>/dev/null)
+          if [ "$turn" = engine ]; then
+            t0=$(now)
+            read -r inner results kept peak < <("$bin/bench_filter" "$file" "$mode" "$n" "$cas")
+            t1=$(now)
+            ours+=("$(echo "$t1 - $t0" | bc -l)")
+          elif [ "$window" = 1 ]; then
+            read -r win _ winPeak < <("$bin/bench_window" "$file" "$mode" "$n" "$cas" 2>/dev/null)
+          fi
+        done
+        if [ "$window" = 1 ]; then
           extra+=("$(echo "($win - $inner) * 1000" | bc -l)")
           winPeaks+=("$winPeak")
         fi
@@ -255,6 +269,7 @@ source "$(dirname "$0")/regex_rows.sh"
 source "$(dirname "$0")/archive_rows.sh"
 
 bench_start=$(now)
+reported_at_start=$(host_memory)
 echo "Norvale bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $(rg --version | head -n 1), $(grep --version | head -n 1)"
 echo "sections:$sections reps ${BENCH_REPS:-3}, plan ${BENCH_PLAN:-full}, logs of $size MiB; load average $(load)"
 wants logs && log_rows
@@ -275,4 +290,8 @@ if wants results && [ -x "$bin/bench_results" ]; then
   fi
 fi
 worst_row
+if [ -n "$reported_at_start" ]; then
+  printf '\nfree memory the host took back during the bench (page reporting): %.0f MiB\n' \
+    "$(echo "($(host_memory) - $reported_at_start) / 1024" | bc -l)"
+fi
 printf '\nthe whole bench took %.0f s; load average at the end %s\n' "$(echo "$(now) - $bench_start" | bc -l)" "$(load)"

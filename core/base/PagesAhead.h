@@ -18,9 +18,11 @@
 namespace PagesAhead {
 
 // How far beyond its written size a buffer has its pages prepared, at
-// least and at most (GrowBuffer::prepareAhead).
+// least and at most (GrowBuffer::prepareAhead). What is prepared and never
+// written counts in the program's peak memory: further than 8 MiB ahead
+// made no run faster, and 32 MiB added some 24 MiB to a run's peak.
 inline constexpr size_t ShortestDistance = size_t(4) << 20;
-inline constexpr size_t LongestDistance = size_t(32) << 20;
+inline constexpr size_t LongestDistance = size_t(8) << 20;
 
 // Asks for the pages of [base + from, base + to) of the buffer `owner` to be
 // faulted in, in place of what it asked before. `from` and `to` are whole

@@ -67,8 +67,9 @@ print_needles() {
 }
 
 # One row: runs ours and the engine (single files), in turns that swap
-# their order, then rg, rg -j1 and grep, BENCH_REPS times, and prints the medians, the per-run ratios'
-# median and range, ours's peak memory, and the result counts.
+# their order, then rg, rg -j1 and grep, BENCH_REPS times, and prints the
+# medians, the per-run ratios' median and range, ours's peak memory, and
+# the result counts.
 # usage: needle_row <corpus label> <file|tree> <path> <total lines> <needle line of pickneedles>
 needle_row() {
   local label=$1 what=$2 path=$3 total=$4 line=$5

@@ -3,6 +3,7 @@
 #include "core/matching/EngineOptions.h"
 #include "core/matching/LiteralMatcher.h"
 #include "core/matching/WholeTextSearch.h"
+#include "core/matching/WordScan.h"
 #include "core/reading/LineFeedCount.h"
 #include "core/text/AsciiFold.h"
 #include "core/text/Wtf8.h"
@@ -206,9 +207,15 @@ RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
         scans_.push_back(std::make_unique<LiteralMatcher>(Keep::Containing, literal, false));
     found_.assign(scans_.size(), nullptr);
     matchCase_ = matchCase;
-    for (std::string &word : plainWords(expression, matchCase))
-        words_[word.size()].insert(std::move(word));
-    if (literals_.empty()) {
+    const std::vector<std::string> words = plainWords(expression, matchCase);
+    for (const std::string &word : words)
+        words_[word.size()].insert(word);
+    if (literals_.empty() && matchCase && !words.empty()) {
+        wordScan_ = std::make_unique<WordScan>(words);
+        if (!wordScan_->ok())
+            wordScan_.reset();
+    }
+    if (literals_.empty() && !wordScan_) {
         overText_ = std::make_unique<WholeTextSearch>(expression, matchCase);
         if (!overText_->ok())
             overText_.reset();
@@ -232,6 +239,8 @@ void RegexMatcher::beginText() const
     std::fill(found_.begin(), found_.end(), nullptr);
     if (overText_)
         overText_->beginText();
+    if (wordScan_)
+        wordScan_->beginText();
 }
 
 const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
@@ -246,6 +255,11 @@ const char *RegexMatcher::nextCandidate(const char *p, const char *e) const
     }
     if (overText_ && !lineByLine_) {
         const char *c = overText_->next(p, e);
+        candidates_ += c < e;
+        return c;
+    }
+    if (wordScan_) {
+        const char *c = wordScan_->next(p, e);
         candidates_ += c < e;
         return c;
     }

@@ -13,6 +13,7 @@ class RE2;
 }
 class LiteralMatcher;
 class WholeTextSearch;
+class WordScan;
 
 // An expression the regular-expression engine refuses. Its text is the
 // message the user sees: "The regular expression is not valid: " and the
@@ -62,8 +63,10 @@ public:
 private:
     std::unique_ptr<re2::RE2> re_;
     // The expression over whole texts (WholeTextSearch.h); none when it
-    // is matched line by line or the literals are scanned for.
+    // is matched line by line or the literals or words are scanned for.
     std::unique_ptr<WholeTextSearch> overText_;
+    // Many words with match case, looked for all at once (WordScan.h).
+    std::unique_ptr<WordScan> wordScan_;
     // An expression anchored at a line's start or end is settled by the
     // engine from that end, usually in a byte or two: a text of long lines
     // goes to it line by line instead (lineByLine_, judged at each text).

@@ -37,42 +37,31 @@ WholeTextSearch::WholeTextSearch(const std::string &expression, bool matchCase)
     re_ = std::make_unique<RE2>("(?m:" + expression + ")", options);
     if (!re_->ok())
         re_.reset();
-    stopAtEveryReturn_ = expression.find('$') != std::string::npos;
+    // Where $ is, a line feed's own carriage return would stand between it
+    // and the line's end.
+    stops_.setEvery(expression.find('$') != std::string::npos);
 }
 
 WholeTextSearch::~WholeTextSearch() = default;
 
-void WholeTextSearch::beginText() const
+const char *ReturnStops::find(const char *p, const char *e) const
 {
-    end_ = nullptr;
-    nextReturn_ = nullptr;
-}
-
-const char *WholeTextSearch::limit(const char *p, const char *e) const
-{
-    if (!nextReturn_ || nextReturn_ < p) {
-        const char *r = p;
-        for (;; ++r) {
-            r = static_cast<const char *>(std::memchr(r, '\r', size_t(e - r)));
-            if (!r || stopAtEveryReturn_ || r + 1 == e || r[1] != '\n')
-                break;
-        }
-        nextReturn_ = r ? r : e;
+    for (const char *r = p;; ++r) {
+        r = static_cast<const char *>(std::memchr(r, '\r', size_t(e - r)));
+        if (!r)
+            return e;
+        if (every_ || r + 1 == e || r[1] != '\n')
+            return r;
     }
-    return nextReturn_;
 }
 
 const char *WholeTextSearch::next(const char *p, const char *e) const
 {
     if (p >= e)
         return e;
-    if (e != end_) {
-        beginText();
-        end_ = e;
-    }
     // Every match lies within one line: the place it begins is in the line
     // to look at. Past a stop, the line there gets the close look.
-    const char *stop = limit(p, e);
+    const char *stop = stops_.from(p, e);
     const re2::StringPiece text(p, size_t(stop - p));
     re2::StringPiece match;
     if (re_->Match(text, 0, text.size(), RE2::UNANCHORED, &match, 1))

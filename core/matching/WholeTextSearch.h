@@ -6,6 +6,33 @@ namespace re2 {
 class RE2;
 }
 
+// Where a search through a text of lines must stop: the next carriage
+// return that the lines lose (one not before a line feed, or every one),
+// or the text's end; remembered while the search goes on through the text.
+class ReturnStops {
+public:
+    explicit ReturnStops(bool every = false) : every_(every) {}
+    void setEvery(bool every) { every_ = every; }
+    void reset() const { end_ = next_ = nullptr; }
+    // The stop for a search of [p, e), with e the text's end.
+    const char *from(const char *p, const char *e) const
+    {
+        if (e != end_) {
+            end_ = e;
+            next_ = nullptr;
+        }
+        if (!next_ || next_ < p)
+            next_ = find(p, e);
+        return next_;
+    }
+
+private:
+    const char *find(const char *p, const char *e) const;
+    bool every_;
+    mutable const char *end_ = nullptr;
+    mutable const char *next_ = nullptr; // nullptr: not yet looked for
+};
+
 // An expression run by RE2 over a whole text of lines at once, each line
 // its own line to it: wrapped as (?m:...) so that ^ and $ are a line's
 // ends, and with line feeds kept out of every class so that no match
@@ -31,16 +58,10 @@ public:
     bool ok() const { return re_ != nullptr; }
 
     // As Matcher::beginText and Matcher::nextCandidate.
-    void beginText() const;
+    void beginText() const { stops_.reset(); }
     const char *next(const char *p, const char *e) const;
 
 private:
-    // Where the search of [p, e) must stop: the next carriage return the
-    // lines lose, or e.
-    const char *limit(const char *p, const char *e) const;
-
     std::unique_ptr<re2::RE2> re_;
-    bool stopAtEveryReturn_ = false;
-    mutable const char *end_ = nullptr;
-    mutable const char *nextReturn_ = nullptr; // nullptr: not yet looked for
+    ReturnStops stops_;
 };

@@ -292,6 +292,79 @@ private slots:
             }
     }
 
+    void manyWordsAgainstReference_data()
+    {
+        QTest::addColumn<QStringList>("letters");
+        QTest::addColumn<int>("shortest");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<QString>("prefix"); // every word begins with it
+        QTest::newRow("four bytes, a piece at each") << QStringList{"a", "b", "c", "d"} << 4 << 6 << QString();
+        QTest::newRow("long words, pieces far apart") << QStringList{"a", "b", "c", "K", "1"} << 7 << 12 << QString();
+        QTest::newRow("beyond ASCII") << QStringList{"a", "é", "Σ", "ſ"} << 4 << 6 << QString();
+        QTest::newRow("a piece that many words share") << QStringList{"a", "b", "c"} << 5 << 7 << "abca";
+        QTest::newRow("a word too short") << QStringList{"a", "b", "c"} << 3 << 6 << QString();
+    }
+
+    // An expression of many plain words keeps, with match case, what the
+    // reference keeps: words planted whole, cut short, changed by a letter,
+    // split by a carriage return the line loses, across blocks of any size.
+    void manyWordsAgainstReference()
+    {
+        QFETCH(QStringList, letters);
+        QFETCH(int, shortest);
+        QFETCH(int, longest);
+        QFETCH(QString, prefix);
+        QRandomGenerator random(41);
+        const auto randomWord = [&] {
+            QString w = prefix;
+            for (int n = shortest + int(random.bounded(longest - shortest + 1)); n > 0; --n)
+                w += letters.at(random.bounded(letters.size()));
+            return w;
+        };
+        TempFiles dir;
+        for (int round = 0; round < 6; ++round) {
+            QStringList words;
+            for (int n = 12 + int(random.bounded(30)); n > 0; --n)
+                words << randomWord();
+            QString text;
+            for (int i = 0; i < 400; ++i) {
+                for (int piece = int(random.bounded(4)); piece > 0; --piece) {
+                    QString w = random.bounded(3) ? words.at(random.bounded(words.size())) : randomWord();
+                    switch (random.bounded(4)) {
+                    case 0:
+                        w.chop(1);
+                        break;
+                    case 1:
+                        w[random.bounded(w.size())] = letters.at(random.bounded(letters.size())).at(0);
+                        break;
+                    case 2:
+                        if (random.bounded(4) == 0) // a carriage return the line loses
+                            w.insert(1 + random.bounded(w.size() - 1), u'\r');
+                        break;
+                    }
+                    text += w + letters.at(random.bounded(letters.size()));
+                }
+                text += i % 5 ? QStringLiteral("\n") : QStringLiteral("\r\n");
+            }
+            const QString path = dir.write(QStringLiteral("words%1.txt").arg(round), text.toUtf8());
+            const QString pattern = words.join(u'|');
+            for (const auto keep : {Matcher::Keep::Containing, Matcher::Keep::NotContaining}) {
+                const QStringList expected = referenceLines(path, keep, reference(pattern, true));
+                for (const size_t block : {size_t(7), size_t(4096)}) {
+                    ListStore store;
+                    StoreLines sink(store);
+                    FilteringRun::Hooks hooks;
+                    hooks.pathOf = [&](qsizetype) { return path; };
+                    hooks.pathAhead = hooks.pathOf;
+                    FilteringRun run({{keep, pattern, true, true}, 0}, hooks);
+                    run.reader().setBlockSize(block);
+                    run.run(1, sink);
+                    QVERIFY2(texts(store) == expected, qPrintable(pattern + QStringLiteral(" block %1").arg(block)));
+                }
+            }
+        }
+    }
+
     // Narrowing by an expression compares letters folded, always.
     void narrowingAgainstReference()
     {

@@ -210,8 +210,8 @@ RegexMatcher::RegexMatcher(Keep keep, const QString &pattern, bool matchCase)
     const std::vector<std::string> words = plainWords(expression, matchCase);
     for (const std::string &word : words)
         words_[word.size()].insert(word);
-    if (literals_.empty() && matchCase && !words.empty()) {
-        wordScan_ = std::make_unique<WordScan>(words);
+    if (literals_.empty() && !words.empty()) {
+        wordScan_ = std::make_unique<WordScan>(words, matchCase);
         if (!wordScan_->ok())
             wordScan_.reset();
     }

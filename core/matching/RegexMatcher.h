@@ -65,7 +65,7 @@ private:
     // The expression over whole texts (WholeTextSearch.h); none when it
     // is matched line by line or the literals or words are scanned for.
     std::unique_ptr<WholeTextSearch> overText_;
-    // Many words with match case, looked for all at once (WordScan.h).
+    // Many plain words, looked for all at once (WordScan.h).
     std::unique_ptr<WordScan> wordScan_;
     // An expression anchored at a line's start or end is settled by the
     // engine from that end, usually in a byte or two: a text of long lines

@@ -1,7 +1,10 @@
 #include "core/matching/WordScan.h"
 
+#include "core/text/AsciiFold.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -11,16 +14,10 @@ constexpr size_t LongestWord = 64;
 // wherever the text holds it: such a list goes to the engine instead.
 constexpr size_t MostPlaces = 8;
 
-uint32_t pieceAt(const char *p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 } // namespace
 
-WordScan::WordScan(const std::vector<std::string> &words) : words_(words)
+WordScan::WordScan(const std::vector<std::string> &words, bool matchCase)
+    : words_(words), fold_(matchCase ? 0 : 0x20202020u)
 {
     if (words_.empty())
         return;
@@ -28,6 +25,7 @@ WordScan::WordScan(const std::vector<std::string> &words) : words_(words)
     for (const std::string &w : words_) {
         if (w.size() < Piece || w.size() > LongestWord)
             return;
+        stopsAtFolds_ = stopsAtFolds_ || (!matchCase && w.find_first_of("ks") != std::string::npos);
         shortest = std::min(shortest, w.size());
     }
     bitmap_.assign(size_t(1) << (BitmapBits - 6), 0);
@@ -46,6 +44,47 @@ WordScan::WordScan(const std::vector<std::string> &words) : words_(words)
     stride_ = shortest - (Piece - 1);
 }
 
+const char *WordScan::foldStop(const char *p, const char *e) const
+{
+    // By its lead byte, which memchr finds fast and ASCII text never holds.
+    const auto next = [&](const char *&at, std::string_view form) {
+        if (at && at >= p)
+            return at;
+        for (at = p;; ++at) {
+            at = static_cast<const char *>(std::memchr(at, form[0], size_t(e - at)));
+            if (!at) {
+                at = e;
+                break;
+            }
+            if (size_t(e - at) >= form.size() && std::memcmp(at, form.data(), form.size()) == 0)
+                break;
+        }
+        return at;
+    };
+    if (e != foldEnd_) {
+        foldEnd_ = e;
+        nextKelvin_ = nextLongS_ = nullptr;
+    }
+    return std::min(next(nextKelvin_, "\xE2\x84\xAA"), next(nextLongS_, "\xC5\xBF"));
+}
+
+uint32_t WordScan::pieceAt(const char *p) const
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v | fold_;
+}
+
+bool WordScan::isWordAt(const char *c, const std::string &word) const
+{
+    if (!fold_)
+        return std::memcmp(c, word.data(), word.size()) == 0;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (asciiLower(static_cast<unsigned char>(c[i])) != static_cast<unsigned char>(word[i]))
+            return false;
+    return true;
+}
+
 const char *WordScan::wordAround(const char *j, uint32_t piece, const char *p, const char *e) const
 {
     const auto found = places_.find(piece);
@@ -56,7 +95,7 @@ const char *WordScan::wordAround(const char *j, uint32_t piece, const char *p, c
             continue;
         const char *c = j - place.offset;
         const std::string &w = words_[place.word];
-        if (size_t(e - c) >= w.size() && std::memcmp(c, w.data(), w.size()) == 0)
+        if (size_t(e - c) >= w.size() && isWordAt(c, w))
             return c;
     }
     return nullptr;
@@ -66,8 +105,10 @@ const char *WordScan::next(const char *p, const char *e) const
 {
     if (p >= e)
         return e;
-    // No word holds a carriage return: none crosses the stop.
+    // No word holds a carriage return, nor those two: none crosses the stop.
     const char *stop = stops_.from(p, e);
+    if (stopsAtFolds_)
+        stop = std::min(stop, foldStop(p, e));
     if (size_t(stop - p) < Piece)
         return stop;
     const size_t last = size_t(stop - p) - Piece;

@@ -6,15 +6,20 @@
 #include <unordered_map>
 #include <vector>
 
-// The words of an expression that is only words joined by "|", with match
-// case, found in a text all at once: for more words than are worth a scan
-// each, in place of the regular-expression engine over the whole text.
+// The words of an expression that is only words joined by "|" found in a
+// text all at once: for more words than are worth a scan each, in place of
+// the regular-expression engine over the whole text.
 //
 // Every word is at least m bytes long, so every occurrence of one holds
 // four-byte pieces at m - 3 places in a row. The text is tested one piece
 // every m - 3 bytes, which lands within every occurrence; a piece is first
 // looked for in a bitmap of the words' pieces, and one found there is
 // checked against each word that holds it, at the offset where it does.
+// Without match case (words of ASCII, lower-cased), pieces are compared
+// with bit 0x20 of each byte set, which makes the two cases of a letter
+// one, and a word is checked with its letters folded. The engine also
+// finds a "k" written as the Kelvin sign and an "s" as the long s: where
+// a word holds either letter, the scan stops at those characters too.
 //
 // The lines a run tests have lost the carriage returns that do not end a
 // line, the text has not: the search stops at such a return and hands its
@@ -26,12 +31,17 @@ class WordScan {
 public:
     // ok() is false when the words do not suit: one shorter than four
     // bytes or longer than 64, or a piece that too many words share.
-    explicit WordScan(const std::vector<std::string> &words);
+    WordScan(const std::vector<std::string> &words, bool matchCase);
     bool ok() const { return stride_ > 0; }
 
     // As Matcher::beginText and Matcher::nextCandidate: where a word
-    // begins, or the next carriage return the lines lose, or e.
-    void beginText() const { stops_.reset(); }
+    // begins, or the next carriage return the lines lose (or Kelvin sign or
+    // long s, see above), or e.
+    void beginText() const
+    {
+        stops_.reset();
+        foldEnd_ = nullptr;
+    }
     const char *next(const char *p, const char *e) const;
 
 private:
@@ -46,9 +56,19 @@ private:
         uint32_t offset; // where in the word the piece is
         uint32_t word;
     };
+    uint32_t pieceAt(const char *p) const;
+    // The next Kelvin sign or long s in [p, e), or e.
+    const char *foldStop(const char *p, const char *e) const;
+    bool isWordAt(const char *c, const std::string &word) const;
+
     std::vector<std::string> words_;
+    uint32_t fold_ = 0; // OR-ed into every piece
     std::vector<uint64_t> bitmap_;
     std::unordered_map<uint32_t, std::vector<Place>> places_;
     size_t stride_ = 0;
     ReturnStops stops_;
+    bool stopsAtFolds_ = false;
+    mutable const char *foldEnd_ = nullptr; // the text that nextKelvin_ and nextLongS_ are about
+    mutable const char *nextKelvin_ = nullptr;
+    mutable const char *nextLongS_ = nullptr;
 };

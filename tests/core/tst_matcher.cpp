@@ -295,25 +295,39 @@ private slots:
     void manyWordsAgainstReference_data()
     {
         QTest::addColumn<QStringList>("letters");
+        QTest::addColumn<QStringList>("textOnly"); // letters that near misses may take
         QTest::addColumn<int>("shortest");
         QTest::addColumn<int>("longest");
         QTest::addColumn<QString>("prefix"); // every word begins with it
-        QTest::newRow("four bytes, a piece at each") << QStringList{"a", "b", "c", "d"} << 4 << 6 << QString();
-        QTest::newRow("long words, pieces far apart") << QStringList{"a", "b", "c", "K", "1"} << 7 << 12 << QString();
-        QTest::newRow("beyond ASCII") << QStringList{"a", "é", "Σ", "ſ"} << 4 << 6 << QString();
-        QTest::newRow("a piece that many words share") << QStringList{"a", "b", "c"} << 5 << 7 << "abca";
-        QTest::newRow("a word too short") << QStringList{"a", "b", "c"} << 3 << 6 << QString();
+        QTest::addColumn<bool>("matchCase");
+        const QStringList abcd{"a", "b", "c", "d"};
+        QTest::newRow("four bytes, a piece at each") << abcd << QStringList{"A"} << 4 << 6 << QString() << true;
+        QTest::newRow("long words, pieces far apart")
+            << QStringList{"a", "b", "c", "K", "1"} << QStringList{"k"} << 7 << 12 << QString() << true;
+        QTest::newRow("beyond ASCII") << QStringList{"a", "é", "Σ", "ſ"} << QStringList{"É", "σ"} << 4 << 6 << QString()
+                                      << true;
+        QTest::newRow("a piece that many words share") << abcd << QStringList() << 5 << 7 << "abca" << true;
+        QTest::newRow("a word too short") << abcd << QStringList() << 3 << 6 << QString() << true;
+        // "@" is "`" with bit 0x20 clear, as "A" is "a".
+        QTest::newRow("any case") << QStringList{"a", "C", "`", "-"} << QStringList{"A", "c", "@", "\r"} << 4 << 7
+                                  << QString() << false;
+        QTest::newRow("any case, k and s") << QStringList{"a", "k", "s", "B"} << QStringList{"K", "\u212A", "\u017F"}
+                                           << 4 << 6 << QString() << false;
     }
 
-    // An expression of many plain words keeps, with match case, what the
-    // reference keeps: words planted whole, cut short, changed by a letter,
-    // split by a carriage return the line loses, across blocks of any size.
+    // An expression of many plain words keeps what the reference keeps:
+    // words planted whole, cut short, changed by a letter (to another case,
+    // or a character that folds onto one of theirs), split by a carriage
+    // return the line loses, across blocks of any size.
     void manyWordsAgainstReference()
     {
         QFETCH(QStringList, letters);
+        QFETCH(QStringList, textOnly);
         QFETCH(int, shortest);
         QFETCH(int, longest);
         QFETCH(QString, prefix);
+        QFETCH(bool, matchCase);
+        const QStringList anyLetter = letters + textOnly;
         QRandomGenerator random(41);
         const auto randomWord = [&] {
             QString w = prefix;
@@ -335,7 +349,7 @@ private slots:
                         w.chop(1);
                         break;
                     case 1:
-                        w[random.bounded(w.size())] = letters.at(random.bounded(letters.size())).at(0);
+                        w[random.bounded(w.size())] = anyLetter.at(random.bounded(anyLetter.size())).at(0);
                         break;
                     case 2:
                         if (random.bounded(4) == 0) // a carriage return the line loses
@@ -349,14 +363,14 @@ private slots:
             const QString path = dir.write(QStringLiteral("words%1.txt").arg(round), text.toUtf8());
             const QString pattern = words.join(u'|');
             for (const auto keep : {Matcher::Keep::Containing, Matcher::Keep::NotContaining}) {
-                const QStringList expected = referenceLines(path, keep, reference(pattern, true));
+                const QStringList expected = referenceLines(path, keep, reference(pattern, matchCase));
                 for (const size_t block : {size_t(7), size_t(4096)}) {
                     ListStore store;
                     StoreLines sink(store);
                     FilteringRun::Hooks hooks;
                     hooks.pathOf = [&](qsizetype) { return path; };
                     hooks.pathAhead = hooks.pathOf;
-                    FilteringRun run({{keep, pattern, true, true}, 0}, hooks);
+                    FilteringRun run({{keep, pattern, matchCase, true}, 0}, hooks);
                     run.reader().setBlockSize(block);
                     run.run(1, sink);
                     QVERIFY2(texts(store) == expected, qPrintable(pattern + QStringLiteral(" block %1").arg(block)));

@@ -30,6 +30,7 @@ regex_plan() {
     "no literal" cs "[0-9]{4} [a-z]+ [0-9]{2}" \
     "200 words" cs "$w200" \
     "2000 words" cs "$w2000" \
+    "200 any-case words" ci "$(tr 'a-z' 'A-Z' <<< "$w200")" \
     "nested (a+)+\$" cs "(a+)+\$" \
     "nested ([a-z]+)+:" cs "([a-z]+ ?)+:\$"
 }

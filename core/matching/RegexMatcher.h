@@ -32,11 +32,13 @@ public:
 // The lines that may match are found first by a scan for the literals
 // every match must hold (as RE2's prefilter tells them): one required
 // literal when there is one, else any of a few; only those lines are
-// matched by the engine. An expression without such literals runs the
-// engine over the whole text at once (WholeTextSearch), and only the lines
-// it finds a match in get the whole test; an expression that a whole text
-// would not treat as its lines is matched on every line, and so is one
-// anchored at a line's start or end when the lines are long.
+// matched by the engine. Many plain words joined by "|" are looked for all
+// at once (WordScan), and a word found settles its line. An expression
+// without such literals runs the engine over the whole text at once
+// (WholeTextSearch), and only the lines it finds a match in get the whole
+// test; an expression that a whole text would not treat as its lines is
+// matched on every line, and so is one anchored at a line's start or end
+// when the lines are long.
 class RegexMatcher final : public Matcher {
 public:
     // Throws RegexError when the expression is not valid.

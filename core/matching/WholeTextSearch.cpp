@@ -39,18 +39,18 @@ WholeTextSearch::WholeTextSearch(const std::string &expression, bool matchCase)
         re_.reset();
     // Where $ is, a line feed's own carriage return would stand between it
     // and the line's end.
-    stops_.setEvery(expression.find('$') != std::string::npos);
+    everyReturn_ = expression.find('$') != std::string::npos;
 }
 
 WholeTextSearch::~WholeTextSearch() = default;
 
-const char *ReturnStops::find(const char *p, const char *e) const
+const char *nextLostReturn(const char *p, const char *e, bool every)
 {
     for (const char *r = p;; ++r) {
         r = static_cast<const char *>(std::memchr(r, '\r', size_t(e - r)));
         if (!r)
             return e;
-        if (every_ || r + 1 == e || r[1] != '\n')
+        if (every || r + 1 == e || r[1] != '\n')
             return r;
     }
 }
@@ -61,7 +61,8 @@ const char *WholeTextSearch::next(const char *p, const char *e) const
         return e;
     // Every match lies within one line: the place it begins is in the line
     // to look at. Past a stop, the line there gets the close look.
-    const char *stop = stops_.from(p, e);
+    const char *stop =
+        returns_.from(p, e, [this](const char *b, const char *t) { return nextLostReturn(b, t, everyReturn_); });
     const re2::StringPiece text(p, size_t(stop - p));
     re2::StringPiece match;
     if (re_->Match(text, 0, text.size(), RE2::UNANCHORED, &match, 1))

@@ -6,16 +6,16 @@ namespace re2 {
 class RE2;
 }
 
-// Where a search through a text of lines must stop: the next carriage
-// return that the lines lose (one not before a line feed, or every one),
-// or the text's end; remembered while the search goes on through the text.
-class ReturnStops {
+// The next place in a text where a search must stop, remembered while the
+// search goes on through the same text: found again only once the search
+// has passed it.
+class NextStop {
 public:
-    explicit ReturnStops(bool every = false) : every_(every) {}
-    void setEvery(bool every) { every_ = every; }
     void reset() const { end_ = next_ = nullptr; }
-    // The stop for a search of [p, e), with e the text's end.
-    const char *from(const char *p, const char *e) const
+    // The stop for a search of [p, e), with e the text's end: find(p, e)
+    // when it is not known yet.
+    template<typename Find>
+    const char *from(const char *p, const char *e, Find find) const
     {
         if (e != end_) {
             end_ = e;
@@ -27,11 +27,13 @@ public:
     }
 
 private:
-    const char *find(const char *p, const char *e) const;
-    bool every_;
     mutable const char *end_ = nullptr;
     mutable const char *next_ = nullptr; // nullptr: not yet looked for
 };
+
+// The next carriage return in [p, e) that the lines lose (one not before a
+// line feed, or, with every, each one), or e.
+const char *nextLostReturn(const char *p, const char *e, bool every);
 
 // An expression run by RE2 over a whole text of lines at once, each line
 // its own line to it: wrapped as (?m:...) so that ^ and $ are a line's
@@ -58,10 +60,11 @@ public:
     bool ok() const { return re_ != nullptr; }
 
     // As Matcher::beginText and Matcher::nextCandidate.
-    void beginText() const { stops_.reset(); }
+    void beginText() const { returns_.reset(); }
     const char *next(const char *p, const char *e) const;
 
 private:
     std::unique_ptr<re2::RE2> re_;
-    ReturnStops stops_;
+    bool everyReturn_ = false; // stop at every carriage return
+    NextStop returns_;
 };

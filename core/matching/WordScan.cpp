@@ -14,6 +14,19 @@ constexpr size_t LongestWord = 64;
 // wherever the text holds it: such a list goes to the engine instead.
 constexpr size_t MostPlaces = 8;
 
+// The next place in [p, e) where `form` (UTF-8, beyond ASCII) begins, or e:
+// by its lead byte, which memchr finds fast and ASCII text never holds.
+const char *nextForm(const char *p, const char *e, std::string_view form)
+{
+    for (const char *at = p;; ++at) {
+        at = static_cast<const char *>(std::memchr(at, form[0], size_t(e - at)));
+        if (!at)
+            return e;
+        if (size_t(e - at) >= form.size() && std::memcmp(at, form.data(), form.size()) == 0)
+            return at;
+    }
+}
+
 } // namespace
 
 WordScan::WordScan(const std::vector<std::string> &words, bool matchCase)
@@ -42,30 +55,6 @@ WordScan::WordScan(const std::vector<std::string> &words, bool matchCase)
         }
     }
     stride_ = shortest - (Piece - 1);
-}
-
-const char *WordScan::foldStop(const char *p, const char *e) const
-{
-    // By its lead byte, which memchr finds fast and ASCII text never holds.
-    const auto next = [&](const char *&at, std::string_view form) {
-        if (at && at >= p)
-            return at;
-        for (at = p;; ++at) {
-            at = static_cast<const char *>(std::memchr(at, form[0], size_t(e - at)));
-            if (!at) {
-                at = e;
-                break;
-            }
-            if (size_t(e - at) >= form.size() && std::memcmp(at, form.data(), form.size()) == 0)
-                break;
-        }
-        return at;
-    };
-    if (e != foldEnd_) {
-        foldEnd_ = e;
-        nextKelvin_ = nextLongS_ = nullptr;
-    }
-    return std::min(next(nextKelvin_, "\xE2\x84\xAA"), next(nextLongS_, "\xC5\xBF"));
 }
 
 uint32_t WordScan::pieceAt(const char *p) const
@@ -106,9 +95,12 @@ const char *WordScan::next(const char *p, const char *e) const
     if (p >= e)
         return e;
     // No word holds a carriage return, nor those two: none crosses the stop.
-    const char *stop = stops_.from(p, e);
-    if (stopsAtFolds_)
-        stop = std::min(stop, foldStop(p, e));
+    const char *stop = returns_.from(p, e, [](const char *b, const char *t) { return nextLostReturn(b, t, false); });
+    if (stopsAtFolds_) {
+        const auto kelvinSign = [](const char *b, const char *t) { return nextForm(b, t, "\xE2\x84\xAA"); };
+        const auto longS = [](const char *b, const char *t) { return nextForm(b, t, "\xC5\xBF"); };
+        stop = std::min({stop, kelvinSigns_.from(p, e, kelvinSign), longSs_.from(p, e, longS)});
+    }
     if (size_t(stop - p) < Piece)
         return stop;
     const size_t last = size_t(stop - p) - Piece;

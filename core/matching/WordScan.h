@@ -39,8 +39,9 @@ public:
     // long s, see above), or e.
     void beginText() const
     {
-        stops_.reset();
-        foldEnd_ = nullptr;
+        returns_.reset();
+        kelvinSigns_.reset();
+        longSs_.reset();
     }
     const char *next(const char *p, const char *e) const;
 
@@ -57,8 +58,6 @@ private:
         uint32_t word;
     };
     uint32_t pieceAt(const char *p) const;
-    // The next Kelvin sign or long s in [p, e), or e.
-    const char *foldStop(const char *p, const char *e) const;
     bool isWordAt(const char *c, const std::string &word) const;
 
     std::vector<std::string> words_;
@@ -66,9 +65,8 @@ private:
     std::vector<uint64_t> bitmap_;
     std::unordered_map<uint32_t, std::vector<Place>> places_;
     size_t stride_ = 0;
-    ReturnStops stops_;
-    bool stopsAtFolds_ = false;
-    mutable const char *foldEnd_ = nullptr; // the text that nextKelvin_ and nextLongS_ are about
-    mutable const char *nextKelvin_ = nullptr;
-    mutable const char *nextLongS_ = nullptr;
+    NextStop returns_;
+    bool stopsAtFolds_ = false; // at Kelvin signs and long esses too
+    NextStop kelvinSigns_;
+    NextStop longSs_;
 };
